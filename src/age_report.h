@@ -1,0 +1,55 @@
+// Age statistics: the buffer that holds the kept ages, its growth, the sort
+// and the scan for the most frequent age.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+
+inline constexpr std::int32_t initial_age_capacity = 2;
+
+// The largest capacity a 32-bit signed count can address.
+inline constexpr std::int32_t max_age_capacity = std::numeric_limits<std::int32_t>::max();
+
+inline constexpr std::int32_t youngest_age = 0;
+inline constexpr std::int32_t oldest_age = 130;
+
+// Takes a 64-bit value so that integers beyond the 32-bit range can be asked too.
+constexpr bool is_age(std::int64_t value) noexcept
+{
+    return value >= youngest_age && value <= oldest_age;
+}
+
+// The capacity after one growth: twice `capacity`, clamped at max_age_capacity so
+// that the last growth before the limit still gains room instead of overflowing.
+// Requires 0 < capacity < max_age_capacity.
+constexpr std::int32_t next_age_capacity(std::int32_t capacity) noexcept
+{
+    return capacity > max_age_capacity / 2 ? max_age_capacity : capacity * 2;
+}
+
+// Moves the `capacity` ages of a full buffer into a new array of
+// next_age_capacity(capacity) slots, releases `ages` (from new[]) and stores the
+// new capacity. The caller owns the returned array.
+// Returns nullptr when the new array cannot be allocated or `capacity` is already
+// max_age_capacity; `capacity` and `ages` are then untouched and still the caller's.
+std::int32_t* grow_age_buffer(std::int32_t& capacity, std::int32_t* ages) noexcept;
+
+enum class store_outcome { stored, dropped, buffer_at_limit, out_of_memory };
+
+// Offers one integer read from the file to the buffer. A full buffer grows first,
+// whatever the value, and then the value is stored when it is an age.
+// A full buffer at max_age_capacity cannot grow: a value that is not an age is
+// still dropped, an age gives buffer_at_limit. out_of_memory means the growth
+// failed. In both failures the buffer is left as it was.
+store_outcome store_if_age(std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count,
+                           std::int64_t value) noexcept;
+
+// Puts ages[0] to ages[count - 1] into ascending order in place, without heap
+// allocation, in O(count log count) time. A count below 2 leaves the array alone.
+void sort_ages(std::int32_t* ages, std::int32_t count) noexcept;
+
+// The value with the longest run in an ascending array; the smallest such value
+// on a tie. No value when count is 0.
+std::optional<std::int32_t> most_frequent_age(const std::int32_t* sorted_ages,
+                                              std::int32_t count) noexcept;

@@ -1,0 +1,117 @@
+#include "age_report.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct capacity_case {
+    std::int32_t capacity;
+    std::int32_t next;
+};
+
+class NextAgeCapacity : public testing::TestWithParam<capacity_case> {};
+
+TEST_P(NextAgeCapacity, DoublesUntilTheLastStepReachesTheLimit)
+{
+    EXPECT_EQ(next_age_capacity(GetParam().capacity), GetParam().next);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GrowthRule, NextAgeCapacity,
+    testing::Values(capacity_case{2, 4}, capacity_case{4, 8}, capacity_case{1 << 29, 1 << 30},
+                    capacity_case{(1 << 30) - 1, 2147483646},
+                    capacity_case{1 << 30, max_age_capacity},
+                    capacity_case{max_age_capacity - 1, max_age_capacity}));
+
+struct growth_case {
+    std::int32_t growths;
+    std::int32_t expected_capacity;
+};
+
+class GrowAgeBuffer : public testing::TestWithParam<growth_case> {};
+
+// Each growth starts from a full buffer, as in the reader, so every value
+// ever stored must survive every later move.
+TEST_P(GrowAgeBuffer, KeepsEveryStoredAgeInOrder)
+{
+    std::int32_t capacity = initial_age_capacity;
+    auto* ages = new std::int32_t[initial_age_capacity]{5, 9};
+    std::vector<std::int32_t> stored{5, 9};
+    for (std::int32_t g = 0; g < GetParam().growths; ++g) {
+        if (g > 0) {
+            while (static_cast<std::int32_t>(stored.size()) < capacity) {
+                stored.push_back(static_cast<std::int32_t>(stored.size()) * 3);
+                ages[stored.size() - 1] = stored.back();
+            }
+        }
+        ages = grow_age_buffer(capacity, ages);
+        ASSERT_NE(ages, nullptr);
+    }
+    EXPECT_EQ(capacity, GetParam().expected_capacity);
+    EXPECT_EQ(std::vector<std::int32_t>(ages, ages + stored.size()), stored);
+    delete[] ages;
+}
+
+INSTANTIATE_TEST_SUITE_P(FromTwo, GrowAgeBuffer,
+                         testing::Values(growth_case{1, 4}, growth_case{3, 16},
+                                         growth_case{10, 2048}));
+
+TEST(GrowAgeBufferAtLimit, RefusesWithoutTouchingTheBuffer)
+{
+    std::int32_t capacity = max_age_capacity;
+    std::int32_t sentinel = 7;
+    EXPECT_EQ(grow_age_buffer(capacity, &sentinel), nullptr);
+    EXPECT_EQ(capacity, max_age_capacity);
+    EXPECT_EQ(sentinel, 7);
+}
+
+struct store_case {
+    const char* name;
+    std::int32_t capacity;
+    std::int32_t count;
+    std::int64_t value;
+    store_outcome expected;
+    std::int32_t expected_capacity;
+    std::int32_t expected_count;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const store_case& c, std::ostream* out) { *out << c.name; }
+
+class StoreIfAge : public testing::TestWithParam<store_case> {};
+
+TEST_P(StoreIfAge, GrowsFirstThenKeepsOnlyAges)
+{
+    const store_case& c = GetParam();
+    std::int32_t capacity = c.capacity;
+    std::int32_t count = c.count;
+    // At the limit the buffer is never read or written, so it need not exist.
+    std::int32_t* ages = c.capacity == max_age_capacity ? nullptr : new std::int32_t[c.capacity]();
+    EXPECT_EQ(store_if_age(ages, capacity, count, c.value), c.expected);
+    EXPECT_EQ(capacity, c.expected_capacity);
+    EXPECT_EQ(count, c.expected_count);
+    if (c.expected == store_outcome::stored) {
+        EXPECT_EQ(ages[count - 1], c.value);
+    }
+    delete[] ages;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StoreIfAge,
+    testing::Values(
+        store_case{"youngest", 2, 0, 0, store_outcome::stored, 2, 1},
+        store_case{"oldest", 2, 1, 130, store_outcome::stored, 2, 2},
+        store_case{"below_range", 2, 0, -1, store_outcome::dropped, 2, 0},
+        store_case{"above_range", 2, 0, 131, store_outcome::dropped, 2, 0},
+        store_case{"beyond_32_bits", 2, 0, std::int64_t{1} << 32, store_outcome::dropped, 2, 0},
+        store_case{"full_grows_for_an_age", 2, 2, 30, store_outcome::stored, 4, 3},
+        store_case{"full_grows_even_for_a_dropped_value", 2, 2, 500, store_outcome::dropped, 4, 2},
+        store_case{"at_limit_drops_a_non_age", max_age_capacity, max_age_capacity, 131,
+                   store_outcome::dropped, max_age_capacity, max_age_capacity},
+        store_case{"at_limit_refuses_an_age", max_age_capacity, max_age_capacity, 30,
+                   store_outcome::buffer_at_limit, max_age_capacity, max_age_capacity}),
+    [](const testing::TestParamInfo<store_case>& info) { return info.param.name; });
+
+}  // namespace

@@ -1,0 +1,261 @@
+// Runs the built age_report as a user would: in a fresh temporary directory
+// holding a real ages.dat, with standard output, standard error and the exit
+// status checked exactly.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+enum class data_file { regular, missing, directory };
+enum class stdout_target { captured, dev_full, closed };
+
+struct run_result {
+    std::string out;
+    std::string err;
+    int status;
+};
+
+// The command that starts the tool: the tool itself, or the tool behind the
+// launcher named in AGE_REPORT_LAUNCHER (a memory checker, say).
+std::vector<std::string> tool_command()
+{
+    std::vector<std::string> command;
+    if (const char* launcher = std::getenv("AGE_REPORT_LAUNCHER")) {
+        std::istringstream words(launcher);
+        for (std::string word; words >> word;)
+            command.push_back(word);
+    }
+    command.push_back(AGE_REPORT_PATH);
+    return command;
+}
+
+std::string read_file(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class temporary_directory {
+public:
+    temporary_directory()
+    {
+        std::string pattern = (fs::temp_directory_path() / "age_report_e2e.XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("mkdtemp failed");
+        path_ = pattern;
+    }
+    ~temporary_directory() { fs::remove_all(path_); }
+    temporary_directory(const temporary_directory&) = delete;
+    temporary_directory& operator=(const temporary_directory&) = delete;
+
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+struct run_options {
+    data_file kind = data_file::regular;
+    std::string ages_dat;
+    stdout_target out = stdout_target::captured;
+    std::vector<std::string> arguments;
+    rlim_t address_space_limit = RLIM_INFINITY;
+};
+
+// Sets up a fresh directory as `options` say, runs the tool in it and collects
+// what it printed and its exit status (128 + the signal when a signal ended it).
+run_result run_age_report(const run_options& options)
+{
+    temporary_directory scratch;
+    const fs::path work = scratch.path() / "work";
+    fs::create_directory(work);
+    if (options.kind == data_file::regular)
+        std::ofstream(work / "ages.dat", std::ios::binary) << options.ages_dat;
+    if (options.kind == data_file::directory)
+        fs::create_directory(work / "ages.dat");
+    const fs::path out_path = scratch.path() / "stdout";
+    const fs::path err_path = scratch.path() / "stderr";
+
+    std::vector<std::string> command = tool_command();
+    command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(err, STDERR_FILENO);
+        if (options.out == stdout_target::closed) {
+            close(STDOUT_FILENO);
+        } else {
+            const char* target =
+                options.out == stdout_target::dev_full ? "/dev/full" : out_path.c_str();
+            const int out = open(target, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(out, STDOUT_FILENO);
+        }
+        if (options.address_space_limit != RLIM_INFINITY) {
+            const rlimit limit{options.address_space_limit, options.address_space_limit};
+            setrlimit(RLIMIT_AS, &limit);
+        }
+        if (chdir(work.c_str()) == 0)
+            execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int wait_status = 0;
+    waitpid(child, &wait_status, 0);
+    const int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
+                                              : 128 + WTERMSIG(wait_status);
+    return {read_file(out_path), read_file(err_path), status};
+}
+
+std::string report(int count, const std::string& age)
+{
+    return "The file contained " + std::to_string(count) +
+           " ages. The most frequently occurring age is " + age + ".\n";
+}
+
+std::string thousand_ages()
+{
+    // 0 to 110 nine times each, and one more 57: the buffer grows to 1024.
+    std::string text;
+    for (int i = 0; i < 999; ++i)
+        text += std::to_string(i % 111) + (i % 10 == 9 ? "\n" : " ");
+    return text + "57\n";
+}
+
+constexpr int failed = 255;  // -1 as the shell sees it
+
+struct e2e_case {
+    const char* name;
+    run_options options;
+    std::string expected_out;
+    std::string expected_err;
+    int expected_status;
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const e2e_case& c, std::ostream* out) { *out << c.name; }
+
+class AgeReport : public testing::TestWithParam<e2e_case> {};
+
+TEST_P(AgeReport, PrintsExactlyWhatIsExpected)
+{
+    const e2e_case& c = GetParam();
+    const run_result result = run_age_report(c.options);
+    EXPECT_EQ(result.out, c.expected_out);
+    EXPECT_EQ(result.err, c.expected_err);
+    EXPECT_EQ(result.status, c.expected_status);
+}
+
+run_options file(std::string content)
+{
+    run_options options;
+    options.ages_dat = std::move(content);
+    return options;
+}
+
+run_options no_file(data_file kind)
+{
+    run_options options;
+    options.kind = kind;
+    return options;
+}
+
+run_options with_arguments(run_options options, std::vector<std::string> arguments)
+{
+    options.arguments = std::move(arguments);
+    return options;
+}
+
+run_options with_stdout(run_options options, stdout_target target)
+{
+    options.out = target;
+    return options;
+}
+
+const std::string forty_a(40, 'a');
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AgeReport,
+    testing::Values(
+        // Reports
+        e2e_case{"one_line_with_line_end", file("20 30 30 40\n"), report(4, "30"), "", 0},
+        e2e_case{"four_lines_without_final_line_end", file("20\n30\n30\n40"), report(4, "30"), "", 0},
+        e2e_case{"order_does_not_matter", file("40 30\n20\n30\n"), report(4, "30"), "", 0},
+        e2e_case{"windows_line_ends", file("20\r\n30\r\n30\r\n40\r\n"), report(4, "30"), "", 0},
+        e2e_case{"range_is_0_to_130", file("-1 0 130 131\n"), report(2, "0"), "", 0},
+        e2e_case{"tie_names_the_smallest", file("7 5 7 5\n"), report(4, "5"), "", 0},
+        e2e_case{"all_distinct_names_the_smallest", file("90 18 45\n"), report(3, "18"), "", 0},
+        e2e_case{"single_age", file("42\n"), report(1, "42"), "", 0},
+        e2e_case{"thousand_ages", file(thousand_ages()), report(1000, "57"), "", 0},
+        e2e_case{"signs_and_leading_zeros", file("+5 -0 007 7\n"), report(4, "7"), "", 0},
+        e2e_case{"beyond_32_bits_is_dropped",
+                 file("99999999999 -5000000000 2147483648 -2147483649 " + std::string(1000, '9') +
+                      " 30\n"),
+                 report(1, "30"), "", 0},
+        e2e_case{"arguments_are_ignored",
+                 with_arguments(file("3 3 4"), {"--help", "other.dat"}),
+                 report(3, "3"), "", 0},
+        // No age kept
+        e2e_case{"empty_file", file(""), report(0, "none"), "", 0},
+        e2e_case{"whitespace_only", file(" \t\n\v\f\r\n"), report(0, "none"), "", 0},
+        e2e_case{"no_integer_is_an_age", file("-5 131 1000\n"), report(0, "none"), "", 0},
+        // Cannot open
+        e2e_case{"missing_file", no_file(data_file::missing), "",
+                 "Failed to open ages.dat\n", failed},
+        e2e_case{"directory_named_ages_dat", no_file(data_file::directory), "",
+                 "Failed to open ages.dat\n", failed},
+        // Not an integer
+        e2e_case{"letters_after_digits", file("20 30\n12abc 40\n"), "",
+                 "Failed to read ages.dat: \"12abc\" on line 2 is not an integer\n", failed},
+        e2e_case{"long_word_is_cut", file("1 2\n" + std::string(100, 'a') + "\n"), "",
+                 "Failed to read ages.dat: \"" + forty_a + "...\" on line 2 is not an integer\n",
+                 failed},
+        e2e_case{"control_codes_are_escaped", file("5\n\x1b[2J\"\\\xff\n"), "",
+                 "Failed to read ages.dat: \"\\x1B[2J\\\"\\\\\\xFF\" on line 2 is not an integer\n",
+                 failed},
+        e2e_case{"lone_sign", file("5 - 6"), "",
+                 "Failed to read ages.dat: \"-\" on line 1 is not an integer\n", failed},
+        // Cannot write
+        e2e_case{"full_device", with_stdout(file("1 2 2"), stdout_target::dev_full),
+                 "", "Failed to write the report\n", failed},
+        e2e_case{"closed_standard_output",
+                 with_stdout(file("1 2 2"), stdout_target::closed), "",
+                 "Failed to write the report\n", failed}),
+    [](const testing::TestParamInfo<e2e_case>& info) { return info.param.name; });
+
+// The buffer outgrows a small address space: the tool must say so and fail,
+// not abort.
+TEST(AgeReportAddressSpace, NotEnoughMemoryIsReported)
+{
+#if defined(AGE_REPORT_SANITIZED)
+    GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+#endif
+    std::string ages;
+    for (int i = 0; i < 8'000'000; ++i)
+        ages += i % 2 ? "7\n" : "8\n";
+    run_options options = file(std::move(ages));
+    options.address_space_limit = 48u << 20;
+    const run_result result = run_age_report(options);
+    EXPECT_EQ(result.out, "");
+    EXPECT_EQ(result.err, "Failed to read ages.dat: not enough memory\n");
+    EXPECT_EQ(result.status, failed);
+}
+
+}  // namespace
