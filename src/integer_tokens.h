@@ -155,12 +155,11 @@ read_status read_integers(std::istream& in, token_scanner& s, OnInteger on_integ
             scan_bytes(s, block.data(), block.data() + in.gcount(), on_integer);
         if (status == scan_status::more && in.eof())
             status = finish_scan(s, on_integer);
-        switch (status) {
-        case scan_status::not_an_integer: return read_status::not_an_integer;
-        case scan_status::stopped: return read_status::stopped;
-        case scan_status::more:
-            if (in.eof())
-                return read_status::complete;
-        }
+        if (status == scan_status::not_an_integer)
+            return read_status::not_an_integer;
+        if (status == scan_status::stopped)
+            return read_status::stopped;
+        if (in.eof())
+            return read_status::complete;
     }
 }

@@ -11,16 +11,22 @@
 namespace {
 
 constexpr const char* data_file_name = "ages.dat";
+constexpr const char* cannot_open = "Failed to open ages.dat";
+constexpr const char* cannot_read = "Failed to read ages.dat";
 
-int fail(const std::string& message)
+// Writes the message piece by piece, so that reporting a lack of memory needs none.
+template <class... Pieces>
+int fail(const Pieces&... pieces)
 {
-    std::cerr << message << std::endl;
+    (std::cerr << ... << pieces) << std::endl;
     return -1;
 }
 
-std::string read_failure(const std::string& reason)
+int fail_to_store(store_outcome outcome)
 {
-    return std::string("Failed to read ") + data_file_name + ": " + reason;
+    if (outcome == store_outcome::out_of_memory)
+        return fail(cannot_read, ": not enough memory");
+    return fail(cannot_read, ": it holds more than ", max_age_capacity, " ages");
 }
 
 bool write_report(std::ostream& out, std::int32_t count, std::optional<std::int32_t> age)
@@ -31,38 +37,34 @@ bool write_report(std::ostream& out, std::int32_t count, std::optional<std::int3
     return static_cast<bool>(out);
 }
 
-// Everything after the buffer exists; the buffer itself stays the caller's to
-// release, whichever array the growth left in `ages`.
+// Everything after the buffer exists. The buffer stays the caller's to release,
+// whichever array the growth has left in `ages`.
 int report_ages(std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count)
 {
     std::ifstream file(data_file_name);
     if (!file)
-        return fail(std::string("Failed to open ") + data_file_name);
+        return fail(cannot_open);
 
     store_outcome failed_store = store_outcome::stored;
     token_scanner scanner;
     const read_status status = read_integers(file, scanner, [&](std::int64_t value) {
         const store_outcome outcome = store_if_age(ages, capacity, count, value);
-        if (outcome == store_outcome::buffer_at_limit || outcome == store_outcome::out_of_memory) {
+        const bool stored_or_dropped =
+            outcome == store_outcome::stored || outcome == store_outcome::dropped;
+        if (!stored_or_dropped)
             failed_store = outcome;
-            return false;
-        }
-        return true;
+        return stored_or_dropped;
     });
     file.close();
 
     switch (status) {
     case read_status::complete: break;
-    case read_status::unreadable: return fail(std::string("Failed to open ") + data_file_name);
-    case read_status::read_error: return fail(std::string("Failed to read ") + data_file_name);
+    case read_status::unreadable: return fail(cannot_open);
+    case read_status::read_error: return fail(cannot_read);
     case read_status::not_an_integer:
-        return fail(read_failure(quote_token(scanner) + " on line " +
-                                 std::to_string(scanner.token_line) + " is not an integer"));
-    case read_status::stopped:
-        return fail(read_failure(failed_store == store_outcome::out_of_memory
-                                     ? "not enough memory"
-                                     : "it holds more than " + std::to_string(max_age_capacity) +
-                                           " ages"));
+        return fail(cannot_read, ": ", quote_token(scanner), " on line ", scanner.token_line,
+                    " is not an integer");
+    case read_status::stopped: return fail_to_store(failed_store);
     }
 
     sort_ages(ages, count);
@@ -79,7 +81,7 @@ int main()
     std::int32_t count = 0;
     std::int32_t* ages = new (std::nothrow) std::int32_t[initial_age_capacity];
     const int status = ages != nullptr ? report_ages(ages, capacity, count)
-                                       : fail(read_failure("not enough memory"));
+                                       : fail_to_store(store_outcome::out_of_memory);
     delete[] ages;
     return status;
 }
