@@ -27,11 +27,6 @@ constexpr bool is_token_space(unsigned char c) noexcept
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-constexpr bool fits_int32(std::int64_t value) noexcept
-{
-    return value >= INT32_MIN && value <= INT32_MAX;
-}
-
 // Everything the scan must remember between blocks. A token is never held
 // whole: only its first token_preview_size bytes, for the error message.
 struct token_scanner {

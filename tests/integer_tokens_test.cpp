@@ -10,6 +10,11 @@
 
 namespace {
 
+bool fits_int32(std::int64_t value)
+{
+    return value >= INT32_MIN && value <= INT32_MAX;
+}
+
 struct scan_result {
     std::vector<std::int64_t> values;
     scan_status status = scan_status::more;
