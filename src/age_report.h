@@ -42,11 +42,28 @@ enum class store_outcome { stored, dropped, buffer_at_limit, out_of_memory };
 // A full buffer at max_age_capacity cannot grow: a value that is not an age is
 // still dropped, an age gives buffer_at_limit. out_of_memory means the growth
 // failed. In both failures the buffer is left as it was.
-store_outcome store_if_age(std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count,
-                           std::int64_t value) noexcept;
+// Inline, because the reader calls it once for every integer in the file.
+inline store_outcome store_if_age(std::int32_t*& ages, std::int32_t& capacity,
+                                  std::int32_t& count, std::int64_t value) noexcept
+{
+    if (count >= capacity) {
+        if (capacity >= max_age_capacity)
+            return is_age(value) ? store_outcome::buffer_at_limit : store_outcome::dropped;
+        std::int32_t* grown = grow_age_buffer(capacity, ages);
+        if (grown == nullptr)
+            return store_outcome::out_of_memory;
+        ages = grown;
+    }
+    if (!is_age(value))
+        return store_outcome::dropped;
+    ages[count] = static_cast<std::int32_t>(value);
+    ++count;
+    return store_outcome::stored;
+}
 
 // Puts ages[0] to ages[count - 1] into ascending order in place, without heap
-// allocation, in O(count log count) time. A count below 2 leaves the array alone.
+// allocation: in O(count) time when every value is an age, in O(count log count)
+// otherwise. A count below 2 leaves the array alone.
 void sort_ages(std::int32_t* ages, std::int32_t count) noexcept;
 
 // The value with the longest run in an ascending array; the smallest such value

@@ -9,8 +9,10 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <string>
 
@@ -45,6 +47,8 @@ enum class scan_status { more, not_an_integer, stopped };
 
 namespace integer_tokens_detail {
 
+constexpr bool is_digit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
+
 inline void take_token_byte(token_scanner& s, unsigned char c) noexcept
 {
     if (!s.in_token) {
@@ -61,7 +65,7 @@ inline void take_token_byte(token_scanner& s, unsigned char c) noexcept
         s.preview[s.length] = static_cast<char>(c);
     if (s.length <= token_preview_size)
         ++s.length;
-    if (c >= '0' && c <= '9') {
+    if (is_digit(c)) {
         const std::uint64_t grown = s.magnitude * 10 + (c - '0');
         s.magnitude = grown < integer_magnitude_cap ? grown : integer_magnitude_cap;
         s.has_digits = true;
@@ -85,6 +89,78 @@ scan_status end_token(token_scanner& s, OnInteger& on_integer)
                                                             : scan_status::stopped;
 }
 
+// Nonzero in each byte of `word` that is not an ASCII digit. Exact up to and
+// including the first such byte: the carries of the addition only reach later bytes.
+constexpr std::uint64_t non_digit_bytes(std::uint64_t word) noexcept
+{
+    constexpr std::uint64_t high_nibbles = 0xF0F0F0F0F0F0F0F0;
+    constexpr std::uint64_t digit_high_nibbles = 0x3030303030303030;
+    constexpr std::uint64_t past_nine = 0x0606060606060606;
+    return ((word & high_nibbles) ^ digit_high_nibbles) |
+           (((word + past_nine) & high_nibbles) ^ digit_high_nibbles);
+}
+
+// The value of the `length` (1 to 8) digits at the start of `word`, first byte
+// most significant: three multiplications instead of a loop with a branch per
+// digit.
+constexpr std::uint64_t digits_value(std::uint64_t word, unsigned length) noexcept
+{
+    std::uint64_t digits = (word & 0x0F0F0F0F0F0F0F0F) << (8 * (8 - length));
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
+    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
+    return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
+}
+
+// Where at least 8 bytes from `first` lie before `last` and fewer than 8 digits
+// start there, takes them all at once into `magnitude` (0 before the call) and
+// returns the byte after them. Otherwise returns `first` and leaves the digits
+// to a loop.
+inline const char* take_short_digits(const char* first, const char* last,
+                                     std::uint64_t& magnitude) noexcept
+{
+    if constexpr (std::endian::native != std::endian::little)
+        return first;
+    if (last - first < 8)
+        return first;
+    std::uint64_t word;
+    std::memcpy(&word, first, sizeof word);
+    const std::uint64_t non_digits = non_digit_bytes(word);
+    if (non_digits == 0)
+        return first;
+    const auto length = static_cast<unsigned>(std::countr_zero(non_digits)) / 8;
+    if (length == 0)
+        return first;
+    magnitude = digits_value(word, length);
+    return first + length;
+}
+
+// Any run of this many decimal digits fits in 64 bits.
+inline constexpr std::ptrdiff_t exact_digits = 19;
+
+// The magnitude of the digits [first, last), saturated at integer_magnitude_cap.
+inline std::uint64_t capped_magnitude(const char* first, const char* last) noexcept
+{
+    std::uint64_t magnitude = 0;
+    for (; first != last && magnitude < integer_magnitude_cap; ++first)
+        magnitude = magnitude * 10 + static_cast<unsigned char>(*first - '0');
+    return magnitude < integer_magnitude_cap ? magnitude : integer_magnitude_cap;
+}
+
+// Takes the current token's bytes from `p` on, one at a time, up to the token's
+// end or `last`, and ends the token when its end is found. `p` is left at the
+// byte after the last one taken.
+template <class OnInteger>
+scan_status take_token_bytes(token_scanner& s, const char*& p, const char* last,
+                             OnInteger& on_integer)
+{
+    for (; p != last && !is_token_space(static_cast<unsigned char>(*p)); ++p) {
+        take_token_byte(s, static_cast<unsigned char>(*p));
+        if (!s.well_formed && s.length > token_preview_size)
+            return scan_status::not_an_integer;
+    }
+    return p == last ? scan_status::more : end_token(s, on_integer);
+}
+
 }  // namespace integer_tokens_detail
 
 // Scans the bytes [first, last), which continue whatever was scanned before, and
@@ -96,21 +172,56 @@ template <class OnInteger>
 scan_status scan_bytes(token_scanner& s, const char* first, const char* last,
                        OnInteger& on_integer)
 {
-    for (const char* p = first; p != last; ++p) {
+    using integer_tokens_detail::is_digit;
+    using integer_tokens_detail::take_token_bytes;
+    const char* p = first;
+    if (s.in_token) {
+        const scan_status status = take_token_bytes(s, p, last, on_integer);
+        if (status != scan_status::more || p == last)
+            return status;
+    }
+    // Every token that starts before `settled` ends at a whitespace byte before
+    // it, so the loop below can walk a token without checking for the end.
+    const char* settled = last;
+    while (settled != p && !is_token_space(static_cast<unsigned char>(settled[-1])))
+        --settled;
+    // Kept in a register here, and put back into `s` before anything reads it there.
+    std::uint64_t line = s.line;
+    while (p != settled) {
         const auto c = static_cast<unsigned char>(*p);
         if (is_token_space(c)) {
-            const scan_status status = integer_tokens_detail::end_token(s, on_integer);
-            if (status != scan_status::more)
-                return status;
-            if (c == '\n')
-                ++s.line;
+            line += c == '\n';
+            ++p;
             continue;
         }
-        integer_tokens_detail::take_token_byte(s, c);
-        if (!s.well_formed && s.length > token_preview_size)
-            return scan_status::not_an_integer;
+        const char* const digits = c == '-' || c == '+' ? p + 1 : p;
+        const char* q = digits;
+        std::uint64_t magnitude = 0;
+        for (; is_digit(static_cast<unsigned char>(*q)); ++q)
+            magnitude = magnitude * 10 + static_cast<unsigned char>(*q - '0');
+        const auto end = static_cast<unsigned char>(*q);
+        if (q == digits || !is_token_space(end)) {
+            // Not an integer: the careful path takes it again for the message.
+            s.line = line;
+            const scan_status status = take_token_bytes(s, p, last, on_integer);
+            if (status != scan_status::more)
+                return status;
+            continue;
+        }
+        if (q - digits > integer_tokens_detail::exact_digits)
+            magnitude = integer_tokens_detail::capped_magnitude(digits, q);
+        const auto value = static_cast<std::int64_t>(
+            magnitude < integer_magnitude_cap ? magnitude : integer_magnitude_cap);
+        if (!on_integer(c == '-' ? -value : value)) {
+            s.line = line;
+            return scan_status::stopped;
+        }
+        line += end == '\n';
+        p = q + 1;
     }
-    return scan_status::more;
+    s.line = line;
+    // What is left is the start of a token that may go on in the next block.
+    return take_token_bytes(s, p, last, on_integer);
 }
 
 // Ends the scan at the end of the input: a token still open there is complete.

@@ -47,14 +47,22 @@ int report_ages(std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count
 
     store_outcome failed_store = store_outcome::stored;
     token_scanner scanner;
+    // The reader stores into copies of the buffer's values, which the compiler can
+    // keep in registers, and they are handed back as soon as it is done.
+    std::int32_t* held_ages = ages;
+    std::int32_t held_capacity = capacity;
+    std::int32_t held_count = count;
     const read_status status = read_integers(file, scanner, [&](std::int64_t value) {
-        const store_outcome outcome = store_if_age(ages, capacity, count, value);
+        const store_outcome outcome = store_if_age(held_ages, held_capacity, held_count, value);
         const bool stored_or_dropped =
             outcome == store_outcome::stored || outcome == store_outcome::dropped;
         if (!stored_or_dropped)
             failed_store = outcome;
         return stored_or_dropped;
     });
+    ages = held_ages;
+    capacity = held_capacity;
+    count = held_count;
     file.close();
 
     switch (status) {
