@@ -16,6 +16,10 @@
 #include <istream>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 inline constexpr std::size_t token_preview_size = 40;
 
 // Magnitudes at or above this are outside the 32-bit range whatever the sign,
@@ -111,27 +115,141 @@ constexpr std::uint64_t digits_value(std::uint64_t word, unsigned length) noexce
     return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
 }
 
-// Where at least 8 bytes from `first` lie before `last` and fewer than 8 digits
-// start there, takes them all at once into `magnitude` (0 before the call) and
-// returns the byte after them. Otherwise returns `first` and leaves the digits
-// to a loop.
-inline const char* take_short_digits(const char* first, const char* last,
-                                     std::uint64_t& magnitude) noexcept
+// digits_value for 1 to 4 digits, with two multiplications.
+constexpr std::uint32_t short_digits_value(std::uint32_t word, unsigned length) noexcept
+{
+    std::uint32_t digits = (word & 0x0F0F0F0F) << (8 * (4 - length));
+    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF;
+    return (digits * 100 + (digits >> 16)) & 0xFFFF;
+}
+
+// The integer token that starts at `token`, when it is short: an optional sign,
+// 1 to 7 digits and a whitespace byte, all within the 8 bytes read from `token`
+// (which must be readable). Returns false, with `value` unspecified, for any
+// other token, and on a machine whose byte order the word trick does not fit.
+inline bool parse_short_integer(const char* token, std::int64_t& value) noexcept
 {
     if constexpr (std::endian::native != std::endian::little)
-        return first;
-    if (last - first < 8)
-        return first;
+        return false;
     std::uint64_t word;
-    std::memcpy(&word, first, sizeof word);
-    const std::uint64_t non_digits = non_digit_bytes(word);
+    std::memcpy(&word, token, sizeof word);
+    const auto first = static_cast<unsigned char>(word);
+    const bool has_sign = first == '-' || first == '+';
+    const std::uint64_t digits = has_sign ? word >> 8 : word;
+    const std::uint64_t non_digits = non_digit_bytes(digits);
+    // A shifted word ends in a zero byte, which counts as a non-digit here.
     if (non_digits == 0)
-        return first;
+        return false;
     const auto length = static_cast<unsigned>(std::countr_zero(non_digits)) / 8;
-    if (length == 0)
-        return first;
-    magnitude = digits_value(word, length);
-    return first + length;
+    if (length == 0 || !is_token_space(static_cast<unsigned char>(digits >> (8 * length))))
+        return false;
+    const auto magnitude = static_cast<std::int64_t>(digits_value(digits, length));
+    value = first == '-' ? -magnitude : magnitude;
+    return true;
+}
+
+// How far past the start of a chunk scan_chunks may read: the chunk, and the
+// 8-byte word of a token that starts at its last byte.
+inline constexpr std::ptrdiff_t chunk_size = 64;
+inline constexpr std::ptrdiff_t chunk_reach = chunk_size + 8;
+
+// Marks the whitespace bytes, the digits and the line feeds among the chunk_size
+// bytes at `chunk`: bit i stands for chunk[i].
+inline void classify_chunk(const char* chunk, std::uint64_t& spaces, std::uint64_t& digits,
+                           std::uint64_t& line_feeds) noexcept
+{
+    spaces = 0;
+    digits = 0;
+    line_feeds = 0;
+#if defined(__SSE2__)
+    // A byte lies in [low, low + span] when its distance above low, taken
+    // unsigned, is no more than span.
+    const auto in_range = [](__m128i bytes, char low, char span) {
+        const __m128i above = _mm_sub_epi8(bytes, _mm_set1_epi8(low));
+        return _mm_cmpeq_epi8(_mm_min_epu8(above, _mm_set1_epi8(span)), above);
+    };
+    const auto mask = [](__m128i marked) {
+        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marked))};
+    };
+    for (int part = 0; part < chunk_size / 16; ++part) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk) + part);
+        const __m128i space = _mm_or_si128(in_range(bytes, '\t', '\r' - '\t'),
+                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
+        const int shift = 16 * part;
+        spaces |= mask(space) << shift;
+        digits |= mask(in_range(bytes, '0', '9' - '0')) << shift;
+        line_feeds |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))) << shift;
+    }
+#else
+    for (int i = 0; i < chunk_size; ++i) {
+        const auto c = static_cast<unsigned char>(chunk[i]);
+        spaces |= std::uint64_t{is_token_space(c)} << i;
+        digits |= std::uint64_t{is_digit(c)} << i;
+        line_feeds |= std::uint64_t{c == '\n'} << i;
+    }
+#endif
+}
+
+// Scans whole chunks from `p` while chunk_reach bytes remain before `last`,
+// where `last` follows a whitespace byte. `p` must be at whitespace or at the
+// start of a token. Short integer tokens (see parse_short_integer) go to
+// on_integer; at any other token the scan returns `more` with `p` at its first
+// byte and `line` counted up to it. Otherwise `p` is left at whitespace or a
+// token start, with fewer than chunk_reach bytes left.
+template <class OnInteger>
+scan_status scan_chunks(const char*& p, const char* last, std::uint64_t& line,
+                        OnInteger& on_integer)
+{
+    constexpr std::uint64_t all_bytes = ~std::uint64_t{0};
+    std::uint64_t after_space = 1;  // whether the byte before the chunk is whitespace
+    while (last - p >= chunk_reach) {
+        std::uint64_t spaces;
+        std::uint64_t digits;
+        std::uint64_t line_feeds;
+        classify_chunk(p, spaces, digits, line_feeds);
+        const std::uint64_t follows_space = (spaces << 1) | after_space;
+        std::uint64_t starts = ~spaces & follows_space;
+        std::uint64_t ends = spaces & ~follows_space;
+        // A token that began in the previous chunk was taken whole there.
+        if (after_space == 0)
+            ends &= ends - 1;
+        // With nothing but digits and whitespace, each token that ends here is
+        // an unsigned integer whose length the masks give.
+        if (std::endian::native == std::endian::little && (spaces | digits) == all_bytes) {
+            for (; starts != 0 && ends != 0; starts &= starts - 1, ends &= ends - 1) {
+                const int start = std::countr_zero(starts);
+                const auto length = static_cast<unsigned>(std::countr_zero(ends) - start);
+                if (length > 4)
+                    break;
+                std::uint32_t word;
+                std::memcpy(&word, p + start, sizeof word);
+                if (!on_integer(static_cast<std::int64_t>(short_digits_value(word, length))))
+                    return scan_status::stopped;
+            }
+        }
+        // Tokens of any other kind, and one that runs into the next chunk.
+        for (; starts != 0; starts &= starts - 1) {
+            const int start = std::countr_zero(starts);
+            std::int64_t value;
+            if (!parse_short_integer(p + start, value)) {
+                line += static_cast<std::uint64_t>(
+                    std::popcount(line_feeds & ((std::uint64_t{1} << start) - 1)));
+                p += start;
+                return scan_status::more;
+            }
+            if (!on_integer(value))
+                return scan_status::stopped;
+        }
+        line += static_cast<std::uint64_t>(std::popcount(line_feeds));
+        after_space = spaces >> (chunk_size - 1);
+        p += chunk_size;
+    }
+    // A token that ran over the last chunk has been taken already.
+    if (after_space == 0) {
+        while (!is_token_space(static_cast<unsigned char>(*p)))
+            ++p;
+    }
+    return scan_status::more;
 }
 
 // Any run of this many decimal digits fits in 64 bits.
@@ -188,6 +306,13 @@ scan_status scan_bytes(token_scanner& s, const char* first, const char* last,
     // Kept in a register here, and put back into `s` before anything reads it there.
     std::uint64_t line = s.line;
     while (p != settled) {
+        if (settled - p >= integer_tokens_detail::chunk_reach) {
+            if (integer_tokens_detail::scan_chunks(p, settled, line, on_integer) ==
+                scan_status::stopped)
+                return scan_status::stopped;
+            if (p == settled)
+                break;
+        }
         const auto c = static_cast<unsigned char>(*p);
         if (is_token_space(c)) {
             line += c == '\n';
