@@ -1,4 +1,5 @@
 #include "integer_tokens.h"
+#include "scan_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -9,56 +10,6 @@
 #include <vector>
 
 namespace {
-
-bool fits_int32(std::int64_t value)
-{
-    return value >= INT32_MIN && value <= INT32_MAX;
-}
-
-struct scan_result {
-    std::vector<std::int64_t> values;
-    scan_status status = scan_status::more;
-    std::string quoted;  // the offending token, when status is not_an_integer
-    std::uint64_t line = 0;
-
-    bool operator==(const scan_result&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const scan_result& r)
-{
-    out << "values {";
-    for (auto v : r.values)
-        out << ' ' << v;
-    return out << " } status " << static_cast<int>(r.status) << " token " << r.quoted << " line "
-               << r.line;
-}
-
-// Scans `text` as consecutive blocks that end at `cuts`, then finishes.
-scan_result scan_in_blocks(const std::string& text, const std::vector<std::size_t>& cuts = {})
-{
-    scan_result result;
-    token_scanner scanner;
-    auto collect = [&](std::int64_t value) {
-        result.values.push_back(value);
-        return true;
-    };
-    std::size_t start = 0;
-    std::vector<std::size_t> ends = cuts;
-    ends.push_back(text.size());
-    for (std::size_t end : ends) {
-        result.status = scan_bytes(scanner, text.data() + start, text.data() + end, collect);
-        start = end;
-        if (result.status != scan_status::more)
-            break;
-    }
-    if (result.status == scan_status::more)
-        result.status = finish_scan(scanner, collect);
-    if (result.status == scan_status::not_an_integer) {
-        result.quoted = quote_token(scanner);
-        result.line = scanner.token_line;
-    }
-    return result;
-}
 
 struct integers_case {
     const char* name;

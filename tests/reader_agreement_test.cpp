@@ -1,0 +1,185 @@
+// The block reader against the standard formatted extraction, on many random
+// files, and its fast paths against its byte-by-byte path.
+#include "integer_tokens.h"
+#include "scan_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using random_bytes = std::mt19937_64;
+
+std::size_t pick(random_bytes& rng, std::size_t below)
+{
+    return std::uniform_int_distribution<std::size_t>(0, below - 1)(rng);
+}
+
+std::string digits(random_bytes& rng, std::size_t count)
+{
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += static_cast<char>('0' + pick(rng, 10));
+    return text;
+}
+
+std::string sign(random_bytes& rng)
+{
+    static constexpr std::array<const char*, 3> signs{"", "+", "-"};
+    return signs[pick(rng, signs.size())];
+}
+
+enum class file_kind {
+    ages_one_per_line,
+    unsigned_of_every_length,
+    every_kind_of_integer,
+    long_whitespace,
+};
+
+// One integer token, of a kind that stresses a different part of the reader.
+std::string integer_token(random_bytes& rng, file_kind kind)
+{
+    if (kind == file_kind::unsigned_of_every_length)
+        return digits(rng, 1 + pick(rng, 12));
+    if (kind == file_kind::ages_one_per_line && pick(rng, 10) != 0)
+        return std::to_string(pick(rng, 131));
+    static const std::array<std::string, 14> edges{
+        "2147483647", "2147483646", "2147483648", "-2147483648", "-2147483647",
+        "-2147483649", "+2147483647", "-0", "+0", "0", "4294967295", "4294967296",
+        "-4294967296", "18446744073709551616"};
+    switch (pick(rng, 8)) {
+    case 0: return edges[pick(rng, edges.size())];
+    case 1: return sign(rng) + std::to_string(pick(rng, 131));
+    case 2: return sign(rng) + std::string(1 + pick(rng, 30), '0') + digits(rng, 1 + pick(rng, 4));
+    case 3: return sign(rng) + digits(rng, 7 + pick(rng, 4));  // around the 8-byte word
+    case 4: return sign(rng) + digits(rng, 11 + pick(rng, 60));
+    case 5: return sign(rng) + "1" + digits(rng, 3 + pick(rng, 6));
+    case 6: return digits(rng, 1 + pick(rng, 12));
+    default: return std::to_string(pick(rng, 131));
+    }
+}
+
+std::string whitespace(random_bytes& rng, bool long_runs)
+{
+    static const std::array<std::string, 8> pieces{" ", "\t", "\n", "\v", "\f", "\r", "\r\n", "\n"};
+    if (!long_runs && pick(rng, 4) != 0)
+        return "\n";
+    std::string text;
+    const std::size_t count = 1 + pick(rng, long_runs ? 150 : 3);
+    for (std::size_t i = 0; i < count; ++i)
+        text += pieces[pick(rng, pieces.size())];
+    return text;
+}
+
+
+struct random_file_case {
+    file_kind kind;
+    unsigned seed;
+};
+
+void PrintTo(const random_file_case& c, std::ostream* out)
+{
+    *out << "kind " << static_cast<int>(c.kind) << " seed " << c.seed;
+}
+
+// A file of integer tokens and whitespace, some 150 to 250 KiB, so that it
+// spans several read blocks; it may or may not end with whitespace.
+std::string random_integer_file(const random_file_case& c)
+{
+    random_bytes rng(c.seed);
+    const bool long_runs = c.kind == file_kind::long_whitespace;
+    const std::size_t size = (150 + pick(rng, 100)) * 1024;
+    std::string text = pick(rng, 2) != 0 ? whitespace(rng, long_runs) : "";
+    while (text.size() < size)
+        text += integer_token(rng, c.kind) + whitespace(rng, long_runs);
+    if (pick(rng, 2) != 0)
+        text += integer_token(rng, c.kind);
+    return text;
+}
+
+std::vector<random_file_case> random_file_cases()
+{
+    std::vector<random_file_case> cases;
+    for (file_kind kind : {file_kind::ages_one_per_line, file_kind::unsigned_of_every_length,
+                           file_kind::every_kind_of_integer, file_kind::long_whitespace}) {
+        for (unsigned seed = 1; seed <= 12; ++seed)
+            cases.push_back({kind, seed});
+    }
+    return cases;
+}
+
+class RandomIntegerFiles : public testing::TestWithParam<random_file_case> {};
+
+TEST_P(RandomIntegerFiles, ReadAsTheStandardExtractionReadsThem)
+{
+    const std::string text = random_integer_file(GetParam());
+    const std::vector<int32_or_out_of_range> expected = extract_int32s(text);
+    ASSERT_GT(expected.size(), 1000u);
+
+    std::istringstream in(text);
+    token_scanner scanner;
+    std::vector<std::int64_t> values;
+    const read_status status = read_integers(in, scanner, [&](std::int64_t value) {
+        values.push_back(value);
+        return true;
+    });
+    EXPECT_EQ(status, read_status::complete);
+    EXPECT_EQ(judged(values), expected);
+}
+
+TEST_P(RandomIntegerFiles, ReadTheSameWhereverTheBlocksEnd)
+{
+    const std::string text = random_integer_file(GetParam());
+    const scan_result whole = scan_in_blocks(text);
+    ASSERT_EQ(whole.status, scan_status::more);
+    EXPECT_EQ(judged(whole.values), extract_int32s(text));
+
+    random_bytes rng(GetParam().seed * 7919);
+    std::vector<std::size_t> random_cuts;
+    for (std::size_t cut = pick(rng, 200); cut < text.size(); cut += 1 + pick(rng, 200))
+        random_cuts.push_back(cut);
+    EXPECT_EQ(scan_in_blocks(text, random_cuts), whole);
+    for (std::size_t block_size : {1, 7, 64, 71, 72, 73, 4096})
+        EXPECT_EQ(scan_in_blocks(text, cuts_every(text.size(), block_size)), whole)
+            << "blocks of " << block_size;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomIntegerFiles, testing::ValuesIn(random_file_cases()));
+
+// Tokens that are not integers, each somewhere in a long file of ages.
+const std::array<std::string, 10> not_integers{
+    "12abc", "-",  "+", "+-3", "5-", "1.5", std::string(45, '4') + "x",
+    std::string("\x01", 1), "\xc3\xa9", std::string(70, 'z')};
+
+class NotAnIntegerInALongFile : public testing::TestWithParam<unsigned> {};
+
+// The chunked scan reports the same token, quoted the same way, on the same
+// line, as the byte-by-byte scan, after the same values. Integers follow the
+// token, so that it is met in the middle of a block, not at its end.
+TEST_P(NotAnIntegerInALongFile, IsReportedAsByteByByte)
+{
+    random_bytes rng(GetParam());
+    const bool long_runs = GetParam() % 2 == 0;
+    std::string text;
+    const std::size_t tokens_before = pick(rng, 5000);
+    for (std::size_t i = 0; i < tokens_before; ++i)
+        text += integer_token(rng, file_kind::ages_one_per_line) + whitespace(rng, long_runs);
+    text += not_integers[GetParam() % not_integers.size()];
+    for (std::size_t i = 0; i < 100; ++i)
+        text += whitespace(rng, long_runs) + integer_token(rng, file_kind::ages_one_per_line);
+
+    const scan_result chunked = scan_in_blocks(text);
+    EXPECT_EQ(chunked.status, scan_status::not_an_integer);
+    EXPECT_EQ(chunked.values.size(), tokens_before);
+    EXPECT_EQ(chunked, scan_in_blocks(text, cuts_every(text.size(), 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, NotAnIntegerInALongFile, testing::Range(1u, 41u));
+
+}  // namespace
