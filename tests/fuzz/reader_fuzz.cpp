@@ -1,0 +1,109 @@
+// libFuzzer target: the block reader on arbitrary bytes, judged against a
+// plain reading of the token rules and against repeated >>.
+#include "integer_tokens.h"
+#include "scan_helpers.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+namespace {
+
+void require(bool holds)
+{
+    if (!holds)
+        std::abort();
+}
+
+bool is_integer_token(std::string_view token)
+{
+    if (!token.empty() && (token[0] == '+' || token[0] == '-'))
+        token.remove_prefix(1);
+    if (token.empty())
+        return false;
+    for (char c : token) {
+        if (c < '0' || c > '9')
+            return false;
+    }
+    return true;
+}
+
+std::string quoted(std::string_view token)
+{
+    static constexpr char hex_digits[] = "0123456789ABCDEF";
+    std::string text = "\"";
+    for (char c : token.substr(0, token_preview_size)) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\')
+            text += std::string("\\") + c;
+        else if (byte >= 0x20 && byte <= 0x7E)
+            text += c;
+        else
+            text += std::string("\\x") + hex_digits[byte >> 4] + hex_digits[byte & 0xF];
+    }
+    return text + (token.size() > token_preview_size ? "...\"" : "\"");
+}
+
+// The rules read plainly: split at whitespace, judge each token on its own
+// with >>, stop at the first token that is not an integer.
+scan_result plain_reading(std::string_view text)
+{
+    scan_result result;
+    std::uint64_t line = 1;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (is_token_space(static_cast<unsigned char>(text[i]))) {
+            line += text[i] == '\n';
+            ++i;
+            continue;
+        }
+        std::size_t end = i;
+        while (end < text.size() && !is_token_space(static_cast<unsigned char>(text[end])))
+            ++end;
+        const std::string_view token = text.substr(i, end - i);
+        if (!is_integer_token(token)) {
+            result.status = scan_status::not_an_integer;
+            result.quoted = quoted(token);
+            result.line = line;
+            return result;
+        }
+        const int32_or_out_of_range value = extract_int32s(std::string(token)).at(0);
+        // Out of range keeps only its sign: the reader's value lies beyond 32 bits.
+        result.values.push_back(value ? *value : token[0] == '-' ? INT64_MIN : INT64_MAX);
+        i = end;
+    }
+    return result;
+}
+
+bool same_judgement(const scan_result& reader, const scan_result& plain)
+{
+    if (reader.status != plain.status || reader.quoted != plain.quoted ||
+        reader.line != plain.line || reader.values.size() != plain.values.size())
+        return false;
+    for (std::size_t i = 0; i < reader.values.size(); ++i) {
+        const std::int64_t expected = plain.values[i];
+        const std::int64_t value = reader.values[i];
+        const bool agrees = fits_int32(expected) ? value == expected
+                                                 : !fits_int32(value) && (value < 0) == (expected < 0);
+        if (!agrees)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const scan_result whole = scan_in_blocks(text);
+
+    require(same_judgement(whole, plain_reading(text)));
+    for (std::size_t block_size : {1, 3, 64, 72})
+        require(scan_in_blocks(text, cuts_every(size, block_size)) == whole);
+    if (whole.status == scan_status::more)
+        require(judged(whole.values) == extract_int32s(text));
+    return 0;
+}
