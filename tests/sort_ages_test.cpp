@@ -37,6 +37,12 @@ INSTANTIATE_TEST_SUITE_P(
                     sort_case{"descending", {130, 64, 3, 0}, {0, 3, 64, 130}},
                     sort_case{"duplicates_become_adjacent", {30, 20, 30, 20}, {20, 20, 30, 30}},
                     sort_case{"all_equal", {7, 7, 7}, {7, 7, 7}},
+                    sort_case{"one_value_past_the_oldest_age",
+                              {130, 0, 7, 7, 131, 5},
+                              {0, 5, 7, 7, 130, 131}},
+                    sort_case{"one_value_below_the_youngest_age",
+                              {-1, 130, 0, 64, 64},
+                              {-1, 0, 64, 64, 130}},
                     sort_case{"any_32_bit_values",
                               {INT_MAX, 0, INT_MIN, -1, 131, 5},
                               {INT_MIN, -1, 0, 5, 131, INT_MAX}}),
@@ -66,6 +72,8 @@ TEST_P(SortAgesRandom, GivesTheSortedPermutation)
 
 INSTANTIATE_TEST_SUITE_P(Sizes, SortAgesRandom,
                          testing::Values(random_case{1000, 0, 130}, random_case{1000000, 0, 130},
+                                         random_case{1003, 0, 130}, random_case{3, 0, 130},
+                                         random_case{100001, -1, 131},
                                          random_case{100000, INT_MIN, INT_MAX},
                                          random_case{100000, -200, 300}));
 
