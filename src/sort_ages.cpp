@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <cstdint>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -13,7 +18,7 @@ constexpr std::size_t outside_slot = age_slots;
 
 // Several tallies, taken in turn, so that a run of equal ages does not make each
 // increment wait for the one before it.
-constexpr std::size_t tally_ways = 4;
+constexpr std::size_t tally_ways = 8;
 
 using age_tally = std::array<std::array<std::int32_t, age_slots + 1>, tally_ways>;
 
@@ -33,6 +38,26 @@ void tally_ages(const std::int32_t* ages, std::int32_t count, age_tally& tally) 
     }
     for (; i < count; ++i)
         ++tally[0][tally_slot(ages[i])];
+}
+
+// Writes `count` copies of `age` from `out` on and returns the end. Large runs
+// bypass the cache: the sorted array is written once and then hardly read.
+std::int32_t* fill_ages(std::int32_t* out, std::int32_t count, std::int32_t age) noexcept
+{
+#if defined(__SSE2__)
+    constexpr std::int32_t streamed_from = 1024;
+    if (count >= streamed_from) {
+        std::int32_t* const end = out + count;
+        while (reinterpret_cast<std::uintptr_t>(out) % sizeof(__m128i) != 0)
+            *out++ = age;
+        const __m128i four = _mm_set1_epi32(age);
+        for (; end - out >= 4; out += 4)
+            _mm_stream_si128(reinterpret_cast<__m128i*>(out), four);
+        std::fill(out, end, age);
+        return end;
+    }
+#endif
+    return std::fill_n(out, count, age);
 }
 
 }  // namespace
@@ -58,6 +83,10 @@ void sort_ages(std::int32_t* ages, std::int32_t count) noexcept
         std::int32_t occurrences = 0;
         for (const auto& way : tally)
             occurrences += way[slot];
-        out = std::fill_n(out, occurrences, static_cast<std::int32_t>(slot) + youngest_age);
+        out = fill_ages(out, occurrences, static_cast<std::int32_t>(slot) + youngest_age);
     }
+#if defined(__SSE2__)
+    // Streamed stores are weakly ordered: make them visible before the array is read.
+    _mm_sfence();
+#endif
 }
