@@ -1,0 +1,13 @@
+# Log-log plot of median time against the number of ages, one line per tool.
+# Usage: gnuplot -e "data='times.csv'; out='times.png'" plot.gp
+set terminal pngcairo size 900,600 font ",11"
+set output out
+set datafile separator ","
+set key outside right top autotitle columnhead
+set logscale xy
+set format x "10^{%L}"
+set xlabel "ages in the file (one per line)"
+set ylabel "median whole-process time (s)"
+set grid
+set title "age_report and the tools a user would reach for"
+plot for [col=2:8] data using 1:col with linespoints linewidth 2

@@ -1,0 +1,82 @@
+// Micro-benchmarks: the reader's throughput in MB/s and sort_ages in ages/s.
+#include "age_report.h"
+#include "integer_tokens.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <istream>
+#include <random>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace {
+
+// `count` ages from 0 to 100, one per line, like the benchmark's data files.
+std::string ages_text(std::size_t count)
+{
+    std::mt19937_64 random(1);
+    std::uniform_int_distribution<int> age(0, 100);
+    std::string text;
+    for (std::size_t i = 0; i < count; ++i)
+        text += std::to_string(age(random)) + '\n';
+    return text;
+}
+
+// A stream buffer over text in memory, so that the reader is timed without a disk.
+class memory_buffer : public std::streambuf {
+public:
+    explicit memory_buffer(std::string& text)
+    {
+        setg(text.data(), text.data(), text.data() + text.size());
+    }
+};
+
+void read_integers_from_a_stream(benchmark::State& state)
+{
+    std::string text = ages_text(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        memory_buffer buffer(text);
+        std::istream in(&buffer);
+        token_scanner scanner;
+        std::int64_t ages = 0;
+        const read_status status = read_integers(in, scanner, [&](std::int64_t value) {
+            ages += is_age(value);
+            return true;
+        });
+        benchmark::DoNotOptimize(ages);
+        if (status != read_status::complete)
+            state.SkipWithError("the text did not read completely");
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+}
+BENCHMARK(read_integers_from_a_stream)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+void sort(benchmark::State& state, std::int32_t low, std::int32_t high)
+{
+    const auto count = static_cast<std::int32_t>(state.range(0));
+    std::mt19937 random(2);
+    std::uniform_int_distribution<std::int32_t> value(low, high);
+    std::vector<std::int32_t> input(static_cast<std::size_t>(count));
+    for (auto& v : input)
+        v = value(random);
+    std::vector<std::int32_t> ages(input.size());
+    for (auto _ : state) {
+        state.PauseTiming();
+        ages = input;
+        state.ResumeTiming();
+        sort_ages(ages.data(), count);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
+void sort_ages_of_0_to_100(benchmark::State& state) { sort(state, 0, 100); }
+void sort_any_32_bit_values(benchmark::State& state) { sort(state, INT32_MIN, INT32_MAX); }
+BENCHMARK(sort_ages_of_0_to_100)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(sort_any_32_bit_values)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Times age_report against the tools a user would reach for to find the most
+# frequent value in a column of numbers, on data files of 10^4 to 10^8 ages.
+#
+#   bench/run.sh            everything, 5 alternating rounds per size
+#   ROUNDS=9 bench/run.sh   more rounds
+#
+# Peers and data live outside the repository, in $BENCH_DIR (default
+# /tmp/age_report_bench). Results: $BENCH_DIR/results/{times.csv,targets.txt,
+# times.png,micro.txt}.
+set -euo pipefail
+
+repo=$(cd "$(dirname "$0")/.." && pwd)
+bench_dir=${BENCH_DIR:-/tmp/age_report_bench}
+rounds=${ROUNDS:-5}
+sizes=(${SIZES:-10000 100000 1000000 10000000 20000000 100000000})
+results=$bench_dir/results
+mkdir -p "$bench_dir/data" "$results" "$bench_dir/node"
+
+# Peers from Debian, DuckDB from the npm registry.
+missing=()
+for pair in hyperfine:hyperfine datamash:datamash gnuplot:gnuplot-nox mawk:mawk python3:python3 \
+    node:nodejs npm:npm /usr/bin/time:time; do
+    command -v "${pair%%:*}" > /dev/null || missing+=("${pair#*:}")
+done
+dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed' ||
+    missing+=(libbenchmark-dev)
+if ((${#missing[@]})); then
+    apt-get update
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+if [[ ! -d $bench_dir/node/node_modules/@duckdb/node-api ]]; then
+    (cd "$bench_dir/node" && npm init -y >/dev/null && npm install --no-fund --no-audit @duckdb/node-api)
+fi
+cp "$repo/bench/duckdb_mode.js" "$bench_dir/node/"
+
+(cd "$repo" && cmake --workflow --preset bench >/dev/null)
+tool=$repo/build/bench/age_report
+
+for size in "${sizes[@]}"; do
+    file=$bench_dir/data/$size/ages.dat
+    if [[ ! -s $file ]]; then
+        mkdir -p "$(dirname "$file")"
+        "$repo/build/bench/bench/make_ages" "$size" > "$file.part" && mv "$file.part" "$file"
+    fi
+done
+
+# The one-liners, as a user would type them.
+awk_mode='{ if ($1 >= 0 && $1 <= 130) { n++; c[$1]++ } } END { for (a = 0; a <= 130; a++) if (c[a] > c[m]) m = a; print n, m }'
+python_mode='import collections, sys
+c = collections.Counter(int(line) for line in sys.stdin.buffer)
+ages = {a: c[a] for a in c if 0 <= a <= 130}
+top = max(ages.values())
+print(sum(ages.values()), min(a for a in ages if ages[a] == top))'
+
+names=(age_report datamash awk python duckdb wc cat)
+commands=(
+    "$tool"
+    "datamash mode 1 < ages.dat"
+    "awk '$awk_mode' ages.dat"
+    "python3 -c '$python_mode' < ages.dat"
+    "node $bench_dir/node/duckdb_mode.js"
+    "LC_ALL=C wc -w ages.dat"
+    "cat ages.dat > /dev/null"
+)
+
+rm -f "$results"/round-*.json
+for size in "${sizes[@]}"; do
+    cd "$bench_dir/data/$size"
+    echo "== $size ages: $("$tool")" >&2
+    cat ages.dat > /dev/null  # the page cache is warm for every tool
+    for ((round = 1; round <= rounds; round++)); do
+        # Each round runs every tool once, starting from a different one, so
+        # that they are measured in alternation under the same conditions.
+        args=()
+        for ((i = 0; i < ${#names[@]}; i++)); do
+            k=$(((i + round) % ${#names[@]}))
+            args+=(--command-name "${names[k]}" "${commands[k]}")
+        done
+        hyperfine --runs 1 --style none --export-json "$results/round-$size-$round.json" "${args[@]}"
+    done
+done
+
+# Peak resident memory of the tool, for the memory target.
+: > "$results/peak_rss.txt"
+for size in "${sizes[@]}"; do
+    cd "$bench_dir/data/$size"
+    /usr/bin/time -f "$size %M" "$tool" 2>> "$results/peak_rss.txt" > /dev/null
+done
+
+"$repo/build/bench/bench/reader_bench" --benchmark_min_time=1 | tee "$results/micro.txt"
+
+python3 "$repo/bench/summarize.py" "$results"
+gnuplot -e "data='$results/times.csv'; out='$results/times.png'" "$repo/bench/plot.gp"
+echo "plot: $results/times.png" >&2
