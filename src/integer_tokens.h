@@ -115,14 +115,6 @@ constexpr std::uint64_t digits_value(std::uint64_t word, unsigned length) noexce
     return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
 }
 
-// digits_value for 1 to 4 digits, with two multiplications.
-constexpr std::uint32_t short_digits_value(std::uint32_t word, unsigned length) noexcept
-{
-    std::uint32_t digits = (word & 0x0F0F0F0F) << (8 * (4 - length));
-    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF;
-    return (digits * 100 + (digits >> 16)) & 0xFFFF;
-}
-
 // The integer token that starts at `token`, when it is short: an optional sign,
 // 1 to 7 digits and a whitespace byte, all within the 8 bytes read from `token`
 // (which must be readable). Returns false, with `value` unspecified, for any
@@ -190,15 +182,49 @@ inline void classify_chunk(const char* chunk, std::uint64_t& spaces, std::uint64
 #endif
 }
 
+#if defined(__SSE2__)
+// For each byte of the chunk_size bytes at `chunk` that is the last digit of an
+// integer of at most three digits: its last two digits as a number in
+// last_two, and the digit before them (or 0) in hundreds. Other bytes get
+// values of no meaning. Reads the two bytes before the chunk too.
+inline void short_values(const char* chunk, std::uint8_t* last_two, std::uint8_t* hundreds) noexcept
+{
+    const __m128i zero = _mm_set1_epi8('0');
+    const __m128i nine = _mm_set1_epi8(9);
+    // As digit values; a byte that is not a digit ends up above nine.
+    const auto digit_values = [&](const char* at) {
+        return _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero);
+    };
+    const auto is_digit_value = [&](__m128i values) {
+        return _mm_cmpeq_epi8(_mm_min_epu8(values, nine), values);
+    };
+    for (int part = 0; part < chunk_size / 16; ++part) {
+        const char* at = chunk + 16 * part;
+        const __m128i units = digit_values(at);
+        const __m128i before = digit_values(at - 1);
+        const __m128i two_before = digit_values(at - 2);
+        const __m128i has_tens = is_digit_value(before);
+        const __m128i has_hundreds = _mm_and_si128(has_tens, is_digit_value(two_before));
+        const __m128i tens = _mm_and_si128(before, has_tens);
+        // Ten times, as 8 + 2 times: no byte exceeds 90, so no bit crosses into
+        // the next byte of the 16-bit lanes that the shift works on.
+        const __m128i ten_tens = _mm_add_epi8(_mm_slli_epi16(tens, 3), _mm_add_epi8(tens, tens));
+        _mm_store_si128(reinterpret_cast<__m128i*>(last_two) + part, _mm_add_epi8(units, ten_tens));
+        _mm_store_si128(reinterpret_cast<__m128i*>(hundreds) + part,
+                        _mm_and_si128(two_before, has_hundreds));
+    }
+}
+#endif
+
 // Scans whole chunks from `p` while chunk_reach bytes remain before `last`,
-// where `last` follows a whitespace byte. `p` must be at whitespace or at the
+// where `last` follows a whitespace byte and `first` is the first readable byte. `p` must be at whitespace or at the
 // start of a token. Short integer tokens (see parse_short_integer) go to
 // on_integer; at any other token the scan returns `more` with `p` at its first
 // byte and `line` counted up to it. Otherwise `p` is left at whitespace or a
 // token start, with fewer than chunk_reach bytes left.
 template <class OnInteger>
-scan_status scan_chunks(const char*& p, const char* last, std::uint64_t& line,
-                        OnInteger& on_integer)
+scan_status scan_chunks(const char* first, const char*& p, const char* last,
+                        std::uint64_t& line, OnInteger& on_integer)
 {
     constexpr std::uint64_t all_bytes = ~std::uint64_t{0};
     std::uint64_t after_space = 1;  // whether the byte before the chunk is whitespace
@@ -213,20 +239,25 @@ scan_status scan_chunks(const char*& p, const char* last, std::uint64_t& line,
         // A token that began in the previous chunk was taken whole there.
         if (after_space == 0)
             ends &= ends - 1;
-        // With nothing but digits and whitespace, each token that ends here is
-        // an unsigned integer whose length the masks give.
-        if (std::endian::native == std::endian::little && (spaces | digits) == all_bytes) {
-            for (; starts != 0 && ends != 0; starts &= starts - 1, ends &= ends - 1) {
-                const int start = std::countr_zero(starts);
-                const auto length = static_cast<unsigned>(std::countr_zero(ends) - start);
-                if (length > 4)
-                    break;
-                std::uint32_t word;
-                std::memcpy(&word, p + start, sizeof word);
-                if (!on_integer(static_cast<std::int64_t>(short_digits_value(word, length))))
+#if defined(__SSE2__)
+        // With nothing but digits and whitespace, and no integer longer than
+        // three digits, every value is ready at the last digit of its integer.
+        const std::uint64_t four_digits = digits & (digits << 1) & (digits << 2) & (digits << 3);
+        if ((spaces | digits) == all_bytes && four_digits == 0 && p - first >= 2) {
+            alignas(16) std::array<std::uint8_t, chunk_size> last_two;
+            alignas(16) std::array<std::uint8_t, chunk_size> hundreds;
+            short_values(p, last_two.data(), hundreds.data());
+            for (; ends != 0; ends &= ends - 1) {
+                const auto last_digit = static_cast<std::size_t>(std::countr_zero(ends) - 1);
+                if (!on_integer(last_two[last_digit] + 100 * hundreds[last_digit]))
                     return scan_status::stopped;
             }
+            // Left for the loop below: an integer that runs into the next chunk.
+            starts = spaces >> (chunk_size - 1) != 0
+                         ? 0
+                         : std::uint64_t{1} << (chunk_size - std::countl_zero(spaces));
         }
+#endif
         // Tokens of any other kind, and one that runs into the next chunk.
         for (; starts != 0; starts &= starts - 1) {
             const int start = std::countr_zero(starts);
@@ -307,7 +338,7 @@ scan_status scan_bytes(token_scanner& s, const char* first, const char* last,
     std::uint64_t line = s.line;
     while (p != settled) {
         if (settled - p >= integer_tokens_detail::chunk_reach) {
-            if (integer_tokens_detail::scan_chunks(p, settled, line, on_integer) ==
+            if (integer_tokens_detail::scan_chunks(first, p, settled, line, on_integer) ==
                 scan_status::stopped)
                 return scan_status::stopped;
             if (p == settled)
