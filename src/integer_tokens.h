@@ -183,10 +183,11 @@ inline void classify_chunk(const char* chunk, std::uint64_t& spaces, std::uint64
 }
 
 #if defined(__SSE2__)
-// For each byte of the chunk_size bytes at `chunk` that is the last digit of an
-// integer of at most three digits: its last two digits as a number in
-// last_two, and the digit before them (or 0) in hundreds. Other bytes get
-// values of no meaning. Reads the two bytes before the chunk too.
+// For each byte of the chunk_size bytes at `chunk` that follows the last digit
+// of an integer of at most three digits: the integer's last two digits as a
+// number in last_two, and the digit before them (or 0) in hundreds, both at
+// that byte's index. Other indices get values of no meaning. Reads the three
+// bytes before the chunk too.
 inline void short_values(const char* chunk, std::uint8_t* last_two, std::uint8_t* hundreds) noexcept
 {
     const __m128i zero = _mm_set1_epi8('0');
@@ -200,9 +201,9 @@ inline void short_values(const char* chunk, std::uint8_t* last_two, std::uint8_t
     };
     for (int part = 0; part < chunk_size / 16; ++part) {
         const char* at = chunk + 16 * part;
-        const __m128i units = digit_values(at);
-        const __m128i before = digit_values(at - 1);
-        const __m128i two_before = digit_values(at - 2);
+        const __m128i units = digit_values(at - 1);
+        const __m128i before = digit_values(at - 2);
+        const __m128i two_before = digit_values(at - 3);
         const __m128i has_tens = is_digit_value(before);
         const __m128i has_hundreds = _mm_and_si128(has_tens, is_digit_value(two_before));
         const __m128i tens = _mm_and_si128(before, has_tens);
@@ -243,13 +244,13 @@ scan_status scan_chunks(const char* first, const char*& p, const char* last,
         // With nothing but digits and whitespace, and no integer longer than
         // three digits, every value is ready at the last digit of its integer.
         const std::uint64_t four_digits = digits & (digits << 1) & (digits << 2) & (digits << 3);
-        if ((spaces | digits) == all_bytes && four_digits == 0 && p - first >= 2) {
+        if ((spaces | digits) == all_bytes && four_digits == 0 && p - first >= 3) {
             alignas(16) std::array<std::uint8_t, chunk_size> last_two;
             alignas(16) std::array<std::uint8_t, chunk_size> hundreds;
             short_values(p, last_two.data(), hundreds.data());
             for (; ends != 0; ends &= ends - 1) {
-                const auto last_digit = static_cast<std::size_t>(std::countr_zero(ends) - 1);
-                if (!on_integer(last_two[last_digit] + 100 * hundreds[last_digit]))
+                const auto end = static_cast<std::size_t>(std::countr_zero(ends));
+                if (!on_integer(last_two[end] + 100 * hundreds[end]))
                     return scan_status::stopped;
             }
             // Left for the loop below: an integer that runs into the next chunk.
