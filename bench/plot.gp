@@ -3,11 +3,11 @@
 set terminal pngcairo size 900,600 font ",11"
 set output out
 set datafile separator ","
-set key outside right top autotitle columnhead
+set key outside right top autotitle columnhead noenhanced
 set logscale xy
 set format x "10^{%L}"
 set xlabel "ages in the file (one per line)"
 set ylabel "median whole-process time (s)"
 set grid
-set title "age_report and the tools a user would reach for"
+set title "age_report and the tools a user would reach for" noenhanced
 plot for [col=2:8] data using 1:col with linespoints linewidth 2

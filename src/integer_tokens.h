@@ -218,11 +218,12 @@ inline void short_values(const char* chunk, std::uint8_t* last_two, std::uint8_t
 #endif
 
 // Scans whole chunks from `p` while chunk_reach bytes remain before `last`,
-// where `last` follows a whitespace byte and `first` is the first readable byte. `p` must be at whitespace or at the
-// start of a token. Short integer tokens (see parse_short_integer) go to
-// on_integer; at any other token the scan returns `more` with `p` at its first
-// byte and `line` counted up to it. Otherwise `p` is left at whitespace or a
-// token start, with fewer than chunk_reach bytes left.
+// where `last` follows a whitespace byte and `first` is the first readable
+// byte. `p` must be at whitespace or at the start of a token. Short integer
+// tokens (see parse_short_integer) go to on_integer; at any other token the
+// scan returns `more` with `p` at its first byte and `line` counted up to it.
+// Otherwise `p` is left at whitespace or a token start, with fewer than
+// chunk_reach bytes left.
 template <class OnInteger>
 scan_status scan_chunks(const char* first, const char*& p, const char* last,
                         std::uint64_t& line, OnInteger& on_integer)
@@ -242,7 +243,7 @@ scan_status scan_chunks(const char* first, const char*& p, const char* last,
             ends &= ends - 1;
 #if defined(__SSE2__)
         // With nothing but digits and whitespace, and no integer longer than
-        // three digits, every value is ready at the last digit of its integer.
+        // three digits, every value is ready at the byte after its integer.
         const std::uint64_t four_digits = digits & (digits << 1) & (digits << 2) & (digits << 3);
         if ((spaces | digits) == all_bytes && four_digits == 0 && p - first >= 3) {
             alignas(16) std::array<std::uint8_t, chunk_size> last_two;
