@@ -188,7 +188,8 @@ inline void classify_chunk(const char* chunk, std::uint64_t& spaces, std::uint64
 // number in last_two, and the digit before them (or 0) in hundreds, both at
 // that byte's index. Other indices get values of no meaning. Reads the three
 // bytes before the chunk too.
-inline void short_values(const char* chunk, std::uint8_t* last_two, std::uint8_t* hundreds) noexcept
+inline void short_values(const char* chunk, std::uint8_t* last_two,
+                         std::uint8_t* hundreds) noexcept
 {
     const __m128i zero = _mm_set1_epi8('0');
     const __m128i nine = _mm_set1_epi8(9);
@@ -225,10 +226,9 @@ inline void short_values(const char* chunk, std::uint8_t* last_two, std::uint8_t
 // Otherwise `p` is left at whitespace or a token start, with fewer than
 // chunk_reach bytes left.
 template <class OnInteger>
-scan_status scan_chunks(const char* first, const char*& p, const char* last,
+scan_status scan_chunks([[maybe_unused]] const char* first, const char*& p, const char* last,
                         std::uint64_t& line, OnInteger& on_integer)
 {
-    constexpr std::uint64_t all_bytes = ~std::uint64_t{0};
     std::uint64_t after_space = 1;  // whether the byte before the chunk is whitespace
     while (last - p >= chunk_reach) {
         std::uint64_t spaces;
@@ -245,7 +245,7 @@ scan_status scan_chunks(const char* first, const char*& p, const char* last,
         // With nothing but digits and whitespace, and no integer longer than
         // three digits, every value is ready at the byte after its integer.
         const std::uint64_t four_digits = digits & (digits << 1) & (digits << 2) & (digits << 3);
-        if ((spaces | digits) == all_bytes && four_digits == 0 && p - first >= 3) {
+        if ((spaces | digits) == ~std::uint64_t{0} && four_digits == 0 && p - first >= 3) {
             alignas(16) std::array<std::uint8_t, chunk_size> last_two;
             alignas(16) std::array<std::uint8_t, chunk_size> hundreds;
             short_values(p, last_two.data(), hundreds.data());

@@ -50,7 +50,9 @@ bool write_report(std::ostream& out, std::int32_t count, std::optional<std::int3
 // whichever array the growth has left in `ages`.
 // Flattened, so that the reader and the store it calls for every integer become
 // one loop in which the count and the array stay in registers.
-[[gnu::flatten]] AGE_REPORT_PER_PROCESSOR int report_ages(std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count)
+[[gnu::flatten]] AGE_REPORT_PER_PROCESSOR int report_ages(std::int32_t*& ages,
+                                                          std::int32_t& capacity,
+                                                          std::int32_t& count)
 {
     std::ifstream file(data_file_name);
     if (!file)

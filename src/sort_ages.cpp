@@ -24,7 +24,8 @@ using age_tally = std::array<std::array<std::int32_t, age_slots + 1>, tally_ways
 
 constexpr std::size_t tally_slot(std::int32_t value) noexcept
 {
-    const auto offset = static_cast<std::uint32_t>(value - youngest_age);
+    const std::uint32_t offset =
+        static_cast<std::uint32_t>(value) - static_cast<std::uint32_t>(youngest_age);
     return offset < age_slots ? offset : outside_slot;
 }
 

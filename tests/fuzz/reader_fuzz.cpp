@@ -85,8 +85,9 @@ bool same_judgement(const scan_result& reader, const scan_result& plain)
     for (std::size_t i = 0; i < reader.values.size(); ++i) {
         const std::int64_t expected = plain.values[i];
         const std::int64_t value = reader.values[i];
-        const bool agrees = fits_int32(expected) ? value == expected
-                                                 : !fits_int32(value) && (value < 0) == (expected < 0);
+        const bool same_sign = (value < 0) == (expected < 0);
+        const bool agrees =
+            fits_int32(expected) ? value == expected : !fits_int32(value) && same_sign;
         if (!agrees)
             return false;
     }
