@@ -145,6 +145,21 @@ inline bool parse_short_integer(const char* token, std::int64_t& value) noexcept
 inline constexpr std::ptrdiff_t chunk_size = 64;
 inline constexpr std::ptrdiff_t chunk_reach = chunk_size + 8;
 
+#if defined(__SSE2__)
+// All ones in each byte of `values` that is no more than `limit`, both taken unsigned.
+inline __m128i bytes_at_most(__m128i values, char limit) noexcept
+{
+    return _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(limit)), values);
+}
+
+// All ones in each byte of `bytes` from `low` to `low + span`: the bytes whose
+// distance above low, taken unsigned, is no more than span.
+inline __m128i bytes_in_range(__m128i bytes, char low, char span) noexcept
+{
+    return bytes_at_most(_mm_sub_epi8(bytes, _mm_set1_epi8(low)), span);
+}
+#endif
+
 // Marks the whitespace bytes, the digits and the line feeds among the chunk_size
 // bytes at `chunk`: bit i stands for chunk[i].
 inline void classify_chunk(const char* chunk, std::uint64_t& spaces, std::uint64_t& digits,
@@ -154,22 +169,16 @@ inline void classify_chunk(const char* chunk, std::uint64_t& spaces, std::uint64
     digits = 0;
     line_feeds = 0;
 #if defined(__SSE2__)
-    // A byte lies in [low, low + span] when its distance above low, taken
-    // unsigned, is no more than span.
-    const auto in_range = [](__m128i bytes, char low, char span) {
-        const __m128i above = _mm_sub_epi8(bytes, _mm_set1_epi8(low));
-        return _mm_cmpeq_epi8(_mm_min_epu8(above, _mm_set1_epi8(span)), above);
-    };
     const auto mask = [](__m128i marked) {
         return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marked))};
     };
     for (int part = 0; part < chunk_size / 16; ++part) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk) + part);
-        const __m128i space = _mm_or_si128(in_range(bytes, '\t', '\r' - '\t'),
+        const __m128i space = _mm_or_si128(bytes_in_range(bytes, '\t', '\r' - '\t'),
                                            _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
         const int shift = 16 * part;
         spaces |= mask(space) << shift;
-        digits |= mask(in_range(bytes, '0', '9' - '0')) << shift;
+        digits |= mask(bytes_in_range(bytes, '0', '9' - '0')) << shift;
         line_feeds |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))) << shift;
     }
 #else
@@ -191,15 +200,12 @@ inline void classify_chunk(const char* chunk, std::uint64_t& spaces, std::uint64
 inline void short_values(const char* chunk, std::uint8_t* last_two,
                          std::uint8_t* hundreds) noexcept
 {
-    const __m128i zero = _mm_set1_epi8('0');
-    const __m128i nine = _mm_set1_epi8(9);
     // As digit values; a byte that is not a digit ends up above nine.
-    const auto digit_values = [&](const char* at) {
-        return _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)), zero);
+    const auto digit_values = [](const char* at) {
+        return _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
+                            _mm_set1_epi8('0'));
     };
-    const auto is_digit_value = [&](__m128i values) {
-        return _mm_cmpeq_epi8(_mm_min_epu8(values, nine), values);
-    };
+    const auto is_digit_value = [](__m128i values) { return bytes_at_most(values, 9); };
     for (int part = 0; part < chunk_size / 16; ++part) {
         const char* at = chunk + 16 * part;
         const __m128i units = digit_values(at - 1);
@@ -338,13 +344,20 @@ scan_status scan_bytes(token_scanner& s, const char* first, const char* last,
         --settled;
     // Kept in a register here, and put back into `s` before anything reads it there.
     std::uint64_t line = s.line;
+    // Where the chunk scan may start again after leaving a token to this loop:
+    // the rest of that chunk goes byte by byte, so that a run of such tokens
+    // does not have each of them start a chunk of its own.
+    const char* chunks_from = p;
     while (p != settled) {
-        if (settled - p >= integer_tokens_detail::chunk_reach) {
+        if (p >= chunks_from && settled - p >= integer_tokens_detail::chunk_reach) {
             if (integer_tokens_detail::scan_chunks(first, p, settled, line, on_integer) ==
                 scan_status::stopped)
                 return scan_status::stopped;
             if (p == settled)
                 break;
+            chunks_from = settled - p > integer_tokens_detail::chunk_size
+                              ? p + integer_tokens_detail::chunk_size
+                              : settled;
         }
         const auto c = static_cast<unsigned char>(*p);
         if (is_token_space(c)) {
