@@ -12,7 +12,6 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <istream>
 #include <string>
 
@@ -93,57 +92,7 @@ scan_status end_token(token_scanner& s, OnInteger& on_integer)
                                                             : scan_status::stopped;
 }
 
-// Nonzero in each byte of `word` that is not an ASCII digit. Exact up to and
-// including the first such byte: the carries of the addition only reach later bytes.
-constexpr std::uint64_t non_digit_bytes(std::uint64_t word) noexcept
-{
-    constexpr std::uint64_t high_nibbles = 0xF0F0F0F0F0F0F0F0;
-    constexpr std::uint64_t digit_high_nibbles = 0x3030303030303030;
-    constexpr std::uint64_t past_nine = 0x0606060606060606;
-    return ((word & high_nibbles) ^ digit_high_nibbles) |
-           (((word + past_nine) & high_nibbles) ^ digit_high_nibbles);
-}
-
-// The value of the `length` (1 to 8) digits at the start of `word`, first byte
-// most significant: three multiplications instead of a loop with a branch per
-// digit.
-constexpr std::uint64_t digits_value(std::uint64_t word, unsigned length) noexcept
-{
-    std::uint64_t digits = (word & 0x0F0F0F0F0F0F0F0F) << (8 * (8 - length));
-    digits = (digits * 10 + (digits >> 8)) & 0x00FF00FF00FF00FF;
-    digits = (digits * 100 + (digits >> 16)) & 0x0000FFFF0000FFFF;
-    return (digits * 10000 + (digits >> 32)) & 0xFFFFFFFF;
-}
-
-// The integer token that starts at `token`, when it is short: an optional sign,
-// 1 to 7 digits and a whitespace byte, all within the 8 bytes read from `token`
-// (which must be readable). Returns false, with `value` unspecified, for any
-// other token, and on a machine whose byte order the word trick does not fit.
-inline bool parse_short_integer(const char* token, std::int64_t& value) noexcept
-{
-    if constexpr (std::endian::native != std::endian::little)
-        return false;
-    std::uint64_t word;
-    std::memcpy(&word, token, sizeof word);
-    const auto first = static_cast<unsigned char>(word);
-    const bool has_sign = first == '-' || first == '+';
-    const std::uint64_t digits = has_sign ? word >> 8 : word;
-    const std::uint64_t non_digits = non_digit_bytes(digits);
-    // A shifted word ends in a zero byte, which counts as a non-digit here.
-    if (non_digits == 0)
-        return false;
-    const auto length = static_cast<unsigned>(std::countr_zero(non_digits)) / 8;
-    if (length == 0 || !is_token_space(static_cast<unsigned char>(digits >> (8 * length))))
-        return false;
-    const auto magnitude = static_cast<std::int64_t>(digits_value(digits, length));
-    value = first == '-' ? -magnitude : magnitude;
-    return true;
-}
-
-// How far past the start of a chunk scan_chunks may read: the chunk, and the
-// 8-byte word of a token that starts at its last byte.
 inline constexpr std::ptrdiff_t chunk_size = 64;
-inline constexpr std::ptrdiff_t chunk_reach = chunk_size + 8;
 
 #if defined(__SSE2__)
 // All ones in each byte of `values` that is no more than `limit`, both taken unsigned.
@@ -224,29 +173,26 @@ inline void short_values(const char* chunk, std::uint8_t* last_two,
 }
 #endif
 
-// Scans whole chunks from `p` while chunk_reach bytes remain before `last`,
-// where `last` follows a whitespace byte and `first` is the first readable
-// byte. `p` must be at whitespace or at the start of a token. Short integer
-// tokens (see parse_short_integer) go to on_integer; at any other token the
-// scan returns `more` with `p` at its first byte and `line` counted up to it.
-// Otherwise `p` is left at whitespace or a token start, with fewer than
-// chunk_reach bytes left.
+// Scans whole chunks from `p` while a chunk fits before `last`, where `last`
+// follows a whitespace byte and `first` is the first readable byte. `p` must be
+// at whitespace or at the start of a token. Takes the integers of chunks that
+// hold nothing but short unsigned integers and whitespace. Stops at the first
+// token of any other chunk, and at an integer that runs into the next chunk,
+// with `p` at the token, `line` counted up to it and `chunk_end` at the end of
+// its chunk; otherwise stops with `p` and `chunk_end` at the first byte of the
+// chunk that does not fit.
 template <class OnInteger>
 scan_status scan_chunks([[maybe_unused]] const char* first, const char*& p, const char* last,
-                        std::uint64_t& line, OnInteger& on_integer)
+                        std::uint64_t& line, const char*& chunk_end, OnInteger& on_integer)
 {
-    std::uint64_t after_space = 1;  // whether the byte before the chunk is whitespace
-    while (last - p >= chunk_reach) {
+    for (; last - p >= chunk_size; p += chunk_size) {
         std::uint64_t spaces;
         std::uint64_t digits;
         std::uint64_t line_feeds;
         classify_chunk(p, spaces, digits, line_feeds);
-        const std::uint64_t follows_space = (spaces << 1) | after_space;
-        std::uint64_t starts = ~spaces & follows_space;
-        std::uint64_t ends = spaces & ~follows_space;
-        // A token that began in the previous chunk was taken whole there.
-        if (after_space == 0)
-            ends &= ends - 1;
+        // The byte before the chunk is whitespace: the chunk starts at a token
+        // or at whitespace, and every token that started before it was taken.
+        std::uint64_t starts = ~spaces & ((spaces << 1) | 1);
 #if defined(__SSE2__)
         // With nothing but digits and whitespace, and no integer longer than
         // three digits, every value is ready at the byte after its integer.
@@ -255,39 +201,28 @@ scan_status scan_chunks([[maybe_unused]] const char* first, const char*& p, cons
             alignas(16) std::array<std::uint8_t, chunk_size> last_two;
             alignas(16) std::array<std::uint8_t, chunk_size> hundreds;
             short_values(p, last_two.data(), hundreds.data());
-            for (; ends != 0; ends &= ends - 1) {
+            for (std::uint64_t ends = spaces & ~((spaces << 1) | 1); ends != 0; ends &= ends - 1) {
                 const auto end = static_cast<std::size_t>(std::countr_zero(ends));
                 if (!on_integer(last_two[end] + 100 * hundreds[end]))
                     return scan_status::stopped;
             }
-            // Left for the loop below: an integer that runs into the next chunk.
+            // Left: an integer that runs into the next chunk, if any.
             starts = spaces >> (chunk_size - 1) != 0
                          ? 0
                          : std::uint64_t{1} << (chunk_size - std::countl_zero(spaces));
         }
 #endif
-        // Tokens of any other kind, and one that runs into the next chunk.
-        for (; starts != 0; starts &= starts - 1) {
+        if (starts != 0) {
             const int start = std::countr_zero(starts);
-            std::int64_t value;
-            if (!parse_short_integer(p + start, value)) {
-                line += static_cast<std::uint64_t>(
-                    std::popcount(line_feeds & ((std::uint64_t{1} << start) - 1)));
-                p += start;
-                return scan_status::more;
-            }
-            if (!on_integer(value))
-                return scan_status::stopped;
+            line += static_cast<std::uint64_t>(
+                std::popcount(line_feeds & ((std::uint64_t{1} << start) - 1)));
+            chunk_end = p + chunk_size;
+            p += start;
+            return scan_status::more;
         }
         line += static_cast<std::uint64_t>(std::popcount(line_feeds));
-        after_space = spaces >> (chunk_size - 1);
-        p += chunk_size;
     }
-    // A token that ran over the last chunk has been taken already.
-    if (after_space == 0) {
-        while (!is_token_space(static_cast<unsigned char>(*p)))
-            ++p;
-    }
+    chunk_end = p;
     return scan_status::more;
 }
 
@@ -344,20 +279,17 @@ scan_status scan_bytes(token_scanner& s, const char* first, const char* last,
         --settled;
     // Kept in a register here, and put back into `s` before anything reads it there.
     std::uint64_t line = s.line;
-    // Where the chunk scan may start again after leaving a token to this loop:
-    // the rest of that chunk goes byte by byte, so that a run of such tokens
-    // does not have each of them start a chunk of its own.
-    const char* chunks_from = p;
+    // The chunk scan leaves the rest of a chunk it cannot take to this loop, and
+    // takes over again once the loop has passed the end of that chunk. At the top
+    // of the loop, `p` is at whitespace or at a token that follows whitespace.
+    const char* chunk_end = p;
     while (p != settled) {
-        if (p >= chunks_from && settled - p >= integer_tokens_detail::chunk_reach) {
-            if (integer_tokens_detail::scan_chunks(first, p, settled, line, on_integer) ==
-                scan_status::stopped)
+        if (p >= chunk_end) {
+            if (integer_tokens_detail::scan_chunks(first, p, settled, line, chunk_end,
+                                                   on_integer) == scan_status::stopped)
                 return scan_status::stopped;
             if (p == settled)
                 break;
-            chunks_from = settled - p > integer_tokens_detail::chunk_size
-                              ? p + integer_tokens_detail::chunk_size
-                              : settled;
         }
         const auto c = static_cast<unsigned char>(*p);
         if (is_token_space(c)) {
