@@ -53,7 +53,7 @@ void read_integers_from_a_stream(benchmark::State& state)
 }
 BENCHMARK(read_integers_from_a_stream)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
-void sort(benchmark::State& state, std::int32_t low, std::int32_t high)
+void sort_random_values(benchmark::State& state, std::int32_t low, std::int32_t high)
 {
     const auto count = static_cast<std::int32_t>(state.range(0));
     std::mt19937 random(2);
@@ -72,8 +72,8 @@ void sort(benchmark::State& state, std::int32_t low, std::int32_t high)
     state.SetItemsProcessed(state.iterations() * count);
 }
 
-void sort_ages_of_0_to_100(benchmark::State& state) { sort(state, 0, 100); }
-void sort_any_32_bit_values(benchmark::State& state) { sort(state, INT32_MIN, INT32_MAX); }
+void sort_ages_of_0_to_100(benchmark::State& state) { sort_random_values(state, 0, 100); }
+void sort_any_32_bit_values(benchmark::State& state) { sort_random_values(state, INT32_MIN, INT32_MAX); }
 BENCHMARK(sort_ages_of_0_to_100)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(sort_any_32_bit_values)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
