@@ -73,7 +73,10 @@ void sort_random_values(benchmark::State& state, std::int32_t low, std::int32_t 
 }
 
 void sort_ages_of_0_to_100(benchmark::State& state) { sort_random_values(state, 0, 100); }
-void sort_any_32_bit_values(benchmark::State& state) { sort_random_values(state, INT32_MIN, INT32_MAX); }
+void sort_any_32_bit_values(benchmark::State& state)
+{
+    sort_random_values(state, INT32_MIN, INT32_MAX);
+}
 BENCHMARK(sort_ages_of_0_to_100)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(sort_any_32_bit_values)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
