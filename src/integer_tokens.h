@@ -52,6 +52,14 @@ namespace integer_tokens_detail {
 
 constexpr bool is_digit(unsigned char c) noexcept { return c >= '0' && c <= '9'; }
 
+// `magnitude` (at most integer_magnitude_cap) with the decimal digit `c` appended,
+// saturated at integer_magnitude_cap.
+constexpr std::uint64_t append_digit(std::uint64_t magnitude, unsigned char c) noexcept
+{
+    const std::uint64_t grown = magnitude * 10 + static_cast<unsigned char>(c - '0');
+    return grown < integer_magnitude_cap ? grown : integer_magnitude_cap;
+}
+
 inline void take_token_byte(token_scanner& s, unsigned char c) noexcept
 {
     if (!s.in_token) {
@@ -69,8 +77,7 @@ inline void take_token_byte(token_scanner& s, unsigned char c) noexcept
     if (s.length <= token_preview_size)
         ++s.length;
     if (is_digit(c)) {
-        const std::uint64_t grown = s.magnitude * 10 + (c - '0');
-        s.magnitude = grown < integer_magnitude_cap ? grown : integer_magnitude_cap;
+        s.magnitude = append_digit(s.magnitude, c);
         s.has_digits = true;
     } else if (first && (c == '+' || c == '-')) {
         s.negative = c == '-';
@@ -234,8 +241,8 @@ inline std::uint64_t capped_magnitude(const char* first, const char* last) noexc
 {
     std::uint64_t magnitude = 0;
     for (; first != last && magnitude < integer_magnitude_cap; ++first)
-        magnitude = magnitude * 10 + static_cast<unsigned char>(*first - '0');
-    return magnitude < integer_magnitude_cap ? magnitude : integer_magnitude_cap;
+        magnitude = append_digit(magnitude, static_cast<unsigned char>(*first));
+    return magnitude;
 }
 
 // Takes the current token's bytes from `p` on, one at a time, up to the token's
