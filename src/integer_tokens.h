@@ -13,9 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <string>
 
-#if defined(__SSE2__)
+#include "simd.h"
+
+#if AGE_REPORT_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -101,7 +104,7 @@ scan_status end_token(token_scanner& s, OnInteger& on_integer)
 
 inline constexpr std::ptrdiff_t chunk_size = 64;
 
-#if defined(__SSE2__)
+#if AGE_REPORT_SSE2
 // All ones in each byte of `values` that is no more than `limit`, both taken unsigned.
 inline __m128i bytes_at_most(__m128i values, char limit) noexcept
 {
@@ -124,7 +127,7 @@ inline void classify_chunk(const char* chunk, std::uint64_t& spaces, std::uint64
     spaces = 0;
     digits = 0;
     line_feeds = 0;
-#if defined(__SSE2__)
+#if AGE_REPORT_SSE2
     const auto mask = [](__m128i marked) {
         return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marked))};
     };
@@ -147,7 +150,7 @@ inline void classify_chunk(const char* chunk, std::uint64_t& spaces, std::uint64
 #endif
 }
 
-#if defined(__SSE2__)
+#if AGE_REPORT_SSE2
 // For each byte of the chunk_size bytes at `chunk` that follows the last digit
 // of an integer of at most three digits: the integer's last two digits as a
 // number in last_two, and the digit before them (or 0) in hundreds, both at
@@ -190,7 +193,8 @@ inline void short_values(const char* chunk, std::uint8_t* last_two,
 // chunk that does not fit.
 template <class OnInteger>
 scan_status scan_chunks([[maybe_unused]] const char* first, const char*& p, const char* last,
-                        std::uint64_t& line, const char*& chunk_end, OnInteger& on_integer)
+                        std::uint64_t& line, const char*& chunk_end,
+                        [[maybe_unused]] OnInteger& on_integer)
 {
     for (; last - p >= chunk_size; p += chunk_size) {
         std::uint64_t spaces;
@@ -200,7 +204,7 @@ scan_status scan_chunks([[maybe_unused]] const char* first, const char*& p, cons
         // The byte before the chunk is whitespace: the chunk starts at a token
         // or at whitespace, and every token that started before it was taken.
         std::uint64_t starts = ~spaces & ((spaces << 1) | 1);
-#if defined(__SSE2__)
+#if AGE_REPORT_SSE2
         // With nothing but digits and whitespace, and no integer longer than
         // three digits, every value is ready at the byte after its integer.
         const std::uint64_t four_digits = digits & (digits << 1) & (digits << 2) & (digits << 3);
@@ -348,27 +352,54 @@ std::string quote_token(const token_scanner& s);
 
 enum class read_status {
     complete,        // the whole stream was scanned
-    unreadable,      // the very first read failed
-    read_error,      // a later read failed
+    unreadable,      // nothing could be read at all
+    read_error,      // a read failed after part of the stream had been read
     not_an_integer,  // the scanner describes the offending token
     stopped,         // on_integer asked to stop
 };
 
-// Reads `in` to its end in blocks of read_block_size bytes and scans them.
+// The UTF-8 encoding of U+FEFF, which Windows editors and spreadsheet exports
+// put at the start of text files to mark them as UTF-8.
+inline constexpr std::array<unsigned char, 3> utf8_byte_order_mark{0xEF, 0xBB, 0xBF};
+
+// The number of bytes of a whole UTF-8 byte order mark at the start of
+// [first, last): 3 or 0.
+inline std::size_t byte_order_mark_size(const char* first, const char* last) noexcept
+{
+    const auto size = utf8_byte_order_mark.size();
+    if (static_cast<std::size_t>(last - first) < size)
+        return 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        if (static_cast<unsigned char>(first[i]) != utf8_byte_order_mark[i])
+            return 0;
+    }
+    return size;
+}
+
+// Reads `in` to its end in blocks of read_block_size bytes and scans them,
+// after a UTF-8 byte order mark at the very start, which is skipped.
+// `expected_size` is the stream's size when it is known (a regular file's):
+// an end of the stream before that many bytes is a failed read, since some
+// stream buffers (libc++'s file buffer) report a read error as the end.
 template <class OnInteger>
-read_status read_integers(std::istream& in, token_scanner& s, OnInteger on_integer)
+read_status read_integers(std::istream& in, token_scanner& s, OnInteger on_integer,
+                          std::optional<std::uint64_t> expected_size = std::nullopt)
 {
     std::array<char, read_block_size> block;
-    bool first_read = true;
+    std::uint64_t bytes_read = 0;
     for (;;) {
         // istream::read turns a throwing stream buffer (libstdc++'s file buffer
         // on a directory, say) into the bad bit.
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        if (in.bad())
-            return first_read ? read_status::unreadable : read_status::read_error;
-        first_read = false;
-        scan_status status =
-            scan_bytes(s, block.data(), block.data() + in.gcount(), on_integer);
+        const auto got = static_cast<std::size_t>(in.gcount());
+        const bool ended_short = in.eof() && expected_size && bytes_read + got < *expected_size;
+        if (in.bad() || ended_short)
+            return bytes_read + got == 0 ? read_status::unreadable : read_status::read_error;
+        const char* first = block.data();
+        if (bytes_read == 0)
+            first += byte_order_mark_size(first, first + got);
+        bytes_read += got;
+        scan_status status = scan_bytes(s, first, block.data() + got, on_integer);
         if (status == scan_status::more && in.eof())
             status = finish_scan(s, on_integer);
         if (status == scan_status::not_an_integer)

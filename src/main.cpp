@@ -2,16 +2,21 @@
 // which one occurs most often.
 #include "age_report.h"
 #include "integer_tokens.h"
+#include "simd.h"
 
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <new>
+#include <optional>
 #include <string>
 
 // The reader's loop runs about a fifth faster with BMI1, BMI2 and POPCNT (tzcnt,
 // blsr and shlx for its bit masks, popcnt for its line count). Where g++ can, it
-// builds a second copy for processors that have them, picked as the program starts.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+// builds a second copy for processors that have them, picked as the program
+// starts. The pick needs ifunc, which only ELF systems with glibc's loader have.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
+    defined(__GLIBC__) && AGE_REPORT_SSE2
 #define AGE_REPORT_PER_PROCESSOR [[gnu::target_clones("arch=x86-64-v3", "default")]]
 #else
 #define AGE_REPORT_PER_PROCESSOR
@@ -38,6 +43,19 @@ int fail_to_store(store_outcome outcome)
     return fail(cannot_read, ": it holds more than ", max_age_capacity, " ages");
 }
 
+// The size of the data file when it is a regular file; nothing for a pipe or a
+// device, whose end is wherever their writer or driver puts it.
+std::optional<std::uint64_t> regular_file_size(const std::filesystem::file_status& kind)
+{
+    if (!std::filesystem::is_regular_file(kind))
+        return std::nullopt;
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(data_file_name, error);
+    if (error)
+        return std::nullopt;
+    return size;
+}
+
 bool write_report(std::ostream& out, std::int32_t count, std::optional<std::int32_t> age)
 {
     out << "The file contained " << count << " ages. ";
@@ -54,9 +72,18 @@ bool write_report(std::ostream& out, std::int32_t count, std::optional<std::int3
                                                           std::int32_t& capacity,
                                                           std::int32_t& count)
 {
-    std::ifstream file(data_file_name);
+    // Some standard libraries open a directory as a file and then read it as
+    // empty, so a directory is refused here, the same on every one.
+    std::error_code error;
+    const std::filesystem::file_status kind = std::filesystem::status(data_file_name, error);
+    if (std::filesystem::is_directory(kind))
+        return fail(cannot_open);
+    // Binary, so that every byte reaches the reader as it is on every system: in
+    // text mode Windows would end the file at a byte 0x1A.
+    std::ifstream file(data_file_name, std::ios::binary);
     if (!file)
         return fail(cannot_open);
+    const std::optional<std::uint64_t> size = regular_file_size(kind);
 
     store_outcome failed_store = store_outcome::stored;
     token_scanner scanner;
@@ -72,7 +99,7 @@ bool write_report(std::ostream& out, std::int32_t count, std::optional<std::int3
         if (!stored_or_dropped)
             failed_store = outcome;
         return stored_or_dropped;
-    });
+    }, size);
     ages = held_ages;
     capacity = held_capacity;
     count = held_count;

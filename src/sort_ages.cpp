@@ -1,11 +1,12 @@
 #include "age_report.h"
+#include "simd.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-#if defined(__SSE2__)
+#if AGE_REPORT_SSE2
 #include <emmintrin.h>
 #endif
 
@@ -45,7 +46,7 @@ void tally_ages(const std::int32_t* ages, std::int32_t count, age_tally& tally) 
 // bypass the cache: the sorted array is written once and then hardly read.
 std::int32_t* fill_ages(std::int32_t* out, std::int32_t count, std::int32_t age) noexcept
 {
-#if defined(__SSE2__)
+#if AGE_REPORT_SSE2
     constexpr std::int32_t streamed_from = 1024;
     if (count >= streamed_from) {
         std::int32_t* const end = out + count;
@@ -86,7 +87,7 @@ void sort_ages(std::int32_t* ages, std::int32_t count) noexcept
             occurrences += way[slot];
         out = fill_ages(out, occurrences, static_cast<std::int32_t>(slot) + youngest_age);
     }
-#if defined(__SSE2__)
+#if AGE_REPORT_SSE2
     // Streamed stores are weakly ordered: make them visible before the array is read.
     _mm_sfence();
 #endif

@@ -1,5 +1,6 @@
 # Installs the build into PREFIX and checks that the tool and its manual page
-# arrive under the default directories, and that the installed tool runs.
+# arrive under the default directories, and that the installed tool runs
+# (through LAUNCHER, an emulator, when it is not built for this machine).
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE result OUTPUT_QUIET)
@@ -9,7 +10,8 @@ endif()
 if(NOT EXISTS "${PREFIX}/share/man/man1/age_report.1")
   message(FATAL_ERROR "the manual page is missing after install")
 endif()
-execute_process(COMMAND "${PREFIX}/bin/age_report" WORKING_DIRECTORY "${EXAMPLES_DIR}"
+separate_arguments(launcher UNIX_COMMAND "${LAUNCHER}")
+execute_process(COMMAND ${launcher} "${PREFIX}/bin/${TOOL_NAME}" WORKING_DIRECTORY "${EXAMPLES_DIR}"
   RESULT_VARIABLE result OUTPUT_VARIABLE report)
 if(NOT result EQUAL 0 OR NOT report MATCHES "^The file contained [0-9]+ ages\\. ")
   message(FATAL_ERROR "the installed age_report did not report on the example: ${result} ${report}")

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -102,7 +103,9 @@ INSTANTIATE_TEST_SUITE_P(
         bad_token_case{"control_and_quote_bytes", "7\n\n x\x01\"\\\x7f\xc3\xa9", {7},
                        R"("x\x01\"\\\x7F\xC3\xA9")", 3},
         bad_token_case{"nul_byte", std::string("4 \0", 3), {4}, R"("\x00")", 1},
-        bad_token_case{"escape_sequence", "\x1b[31m", {}, R"("\x1B[31m")", 1}),
+        bad_token_case{"escape_sequence", "\x1b[31m", {}, R"("\x1B[31m")", 1},
+        // 0x20 is whitespace, so '!' and '~' are the printable ends.
+        bad_token_case{"edges_of_printable_ascii", "\x1f!~\x7f", {}, R"("\x1F!~\x7F")", 1}),
     [](const testing::TestParamInfo<bad_token_case>& info) { return info.param.name; });
 
 class BlockBoundaries : public testing::TestWithParam<std::string> {};
@@ -173,14 +176,14 @@ struct read_result {
     std::uint64_t token_line;
 };
 
-read_result read_all(std::istream& in)
+read_result read_all(std::istream& in, std::optional<std::uint64_t> expected_size = std::nullopt)
 {
     read_result result{};
     token_scanner scanner;
     result.status = read_integers(in, scanner, [&](std::int64_t value) {
         result.values.push_back(value);
         return true;
-    });
+    }, expected_size);
     result.token_line = scanner.token_line;
     return result;
 }
@@ -228,5 +231,93 @@ TEST(ReadIntegers, AFailedLaterReadIsAReadError)
     EXPECT_EQ(result.status, read_status::read_error);
     EXPECT_GE(result.values.size(), 1u);
 }
+
+struct byte_order_mark_case {
+    const char* name;
+    std::string text;
+    read_status status;
+    std::vector<std::int64_t> values;
+    std::uint64_t token_line;  // of the token that is not an integer, else 0
+};
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const byte_order_mark_case& c, std::ostream* out) { *out << c.name; }
+
+class ByteOrderMark : public testing::TestWithParam<byte_order_mark_case> {};
+
+TEST_P(ByteOrderMark, IsSkippedOnlyWholeAndAtTheVeryStart)
+{
+    const byte_order_mark_case& c = GetParam();
+    std::istringstream in(c.text);
+    const read_result result = read_all(in);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_EQ(result.values, c.values);
+    EXPECT_EQ(result.token_line, c.token_line);
+}
+
+const std::string bom = "\xEF\xBB\xBF";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ByteOrderMark,
+    testing::Values(
+        byte_order_mark_case{"before_integers", bom + "5 6\n", read_status::complete, {5, 6}, 0},
+        byte_order_mark_case{"alone", bom, read_status::complete, {}, 0},
+        byte_order_mark_case{"lines_still_count_from_one", bom + "\n\n7 x", read_status::not_an_integer,
+                             {7}, 3},
+        byte_order_mark_case{"twice", bom + bom + "5", read_status::not_an_integer, {}, 1},
+        byte_order_mark_case{"after_a_blank", " " + bom + "5", read_status::not_an_integer, {}, 1},
+        byte_order_mark_case{"after_an_integer", "4 " + bom + "5", read_status::not_an_integer,
+                             {4}, 1},
+        byte_order_mark_case{"first_two_bytes_only", "\xEF\xBB" "5", read_status::not_an_integer,
+                             {}, 1},
+        byte_order_mark_case{"at_the_start_of_the_second_block",
+                             repeated("5\n", read_block_size / 2) + bom + "6",
+                             read_status::not_an_integer,
+                             std::vector<std::int64_t>(read_block_size / 2, 5),
+                             read_block_size / 2 + 1},
+        byte_order_mark_case{"first_byte_only", "\xEF", read_status::not_an_integer, {}, 1}),
+    [](const testing::TestParamInfo<byte_order_mark_case>& info) { return info.param.name; });
+
+// A stream buffer that hands out `good` bytes and then reports the end, the way
+// libc++'s file buffer reports a read error.
+class ending_buffer : public std::streambuf {
+public:
+    explicit ending_buffer(std::string good) : good_(std::move(good))
+    {
+        setg(good_.data(), good_.data(), good_.data() + good_.size());
+    }
+
+private:
+    std::string good_;
+};
+
+struct expected_size_case {
+    const char* name;
+    std::size_t bytes;
+    std::uint64_t expected_size;
+    read_status status;
+};
+
+void PrintTo(const expected_size_case& c, std::ostream* out) { *out << c.name; }
+
+class ExpectedSize : public testing::TestWithParam<expected_size_case> {};
+
+TEST_P(ExpectedSize, AnEndBeforeItIsAFailedRead)
+{
+    ending_buffer buffer(repeated("5\n", GetParam().bytes / 2));
+    std::istream in(&buffer);
+    EXPECT_EQ(read_all(in, GetParam().expected_size).status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExpectedSize,
+    testing::Values(
+        expected_size_case{"reached", 200000, 200000, read_status::complete},
+        expected_size_case{"passed_as_the_file_grew", 200000, 100, read_status::complete},
+        expected_size_case{"one_byte_short", 200000, 200001, read_status::read_error},
+        expected_size_case{"short_within_the_first_block", 100, 4096, read_status::read_error},
+        expected_size_case{"nothing_read", 0, 4096, read_status::unreadable},
+        expected_size_case{"empty_file", 0, 0, read_status::complete}),
+    [](const testing::TestParamInfo<expected_size_case>& info) { return info.param.name; });
 
 }  // namespace

@@ -43,6 +43,14 @@ INSTANTIATE_TEST_SUITE_P(
                     sort_case{"one_value_below_the_youngest_age",
                               {-1, 130, 0, 64, 64},
                               {-1, 0, 64, 64, 130}},
+                    // Values are tallied eight ways: one outside value in
+                    // the last way, among full groups of eight.
+                    sort_case{"one_value_past_the_oldest_age_among_sixteen",
+                              {9, 8, 7, 6, 5, 4, 3, 131, 9, 8, 7, 6, 5, 4, 3, 2},
+                              {2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 131}},
+                    sort_case{"one_value_below_the_youngest_age_among_sixteen",
+                              {9, 8, 7, 6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, -1, 2},
+                              {-1, 2, 2, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9}},
                     sort_case{"any_32_bit_values",
                               {INT_MAX, 0, INT_MIN, -1, 131, 5},
                               {INT_MIN, -1, 0, 5, 131, INT_MAX}}),

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,18 +30,55 @@ struct run_result {
     int status;
 };
 
+// The environment variable's value, or nothing when it is unset or empty.
+std::optional<std::string> environment(const char* name)
+{
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0')
+        return std::nullopt;
+    return std::string(value);
+}
+
+// The tool under test: AGE_REPORT_TOOL, or the one built beside these tests.
+std::string tool_path()
+{
+#if defined(AGE_REPORT_PATH)
+    return environment("AGE_REPORT_TOOL").value_or(AGE_REPORT_PATH);
+#else
+    const std::optional<std::string> tool = environment("AGE_REPORT_TOOL");
+    if (!tool)
+        throw std::runtime_error("set AGE_REPORT_TOOL to the tool to test");
+    return *tool;
+#endif
+}
+
 // The command that starts the tool: the tool itself, or the tool behind the
-// launcher named in AGE_REPORT_LAUNCHER (a memory checker, say).
+// launcher named in AGE_REPORT_LAUNCHER (a memory checker or an emulator, say).
 std::vector<std::string> tool_command()
 {
     std::vector<std::string> command;
-    if (const char* launcher = std::getenv("AGE_REPORT_LAUNCHER")) {
-        std::istringstream words(launcher);
+    if (const std::optional<std::string> launcher = environment("AGE_REPORT_LAUNCHER")) {
+        std::istringstream words(*launcher);
         for (std::string word; words >> word;)
             command.push_back(word);
     }
-    command.push_back(AGE_REPORT_PATH);
+    command.push_back(tool_path());
     return command;
+}
+
+// Text as the tool writes it: with the line ends of the system it was built
+// for, which AGE_REPORT_LINE_END=crlf says are a carriage return and a line feed.
+std::string with_line_ends(const std::string& text)
+{
+    if (environment("AGE_REPORT_LINE_END") != "crlf")
+        return text;
+    std::string converted;
+    for (char c : text) {
+        if (c == '\n')
+            converted += '\r';
+        converted += c;
+    }
+    return converted;
 }
 
 std::string read_file(const fs::path& path)
@@ -158,8 +196,8 @@ TEST_P(AgeReport, PrintsExactlyWhatIsExpected)
 {
     const e2e_case& c = GetParam();
     const run_result result = run_age_report(c.options);
-    EXPECT_EQ(result.out, c.expected_out);
-    EXPECT_EQ(result.err, c.expected_err);
+    EXPECT_EQ(result.out, with_line_ends(c.expected_out));
+    EXPECT_EQ(result.err, with_line_ends(c.expected_err));
     EXPECT_EQ(result.status, c.expected_status);
 }
 
@@ -232,6 +270,18 @@ INSTANTIATE_TEST_SUITE_P(
                  failed},
         e2e_case{"lone_sign", file("5 - 6"), "",
                  "Failed to read ages.dat: \"-\" on line 1 is not an integer\n", failed},
+        e2e_case{"byte_1a_is_not_an_end_of_file", file("1 2 2\x1a" "3 3\n"), "",
+                 "Failed to read ages.dat: \"2\\x1A3\" on line 1 is not an integer\n", failed},
+        // A UTF-8 byte order mark
+        e2e_case{"byte_order_mark_is_skipped", file("\xEF\xBB\xBF" "20 30\r\n30 40\r\n"),
+                 report(4, "30"), "", 0},
+        e2e_case{"byte_order_mark_alone", file("\xEF\xBB\xBF"), report(0, "none"), "", 0},
+        e2e_case{"byte_order_mark_after_a_blank", file(" \xEF\xBB\xBF" "20\n"), "",
+                 "Failed to read ages.dat: \"\\xEF\\xBB\\xBF20\" on line 1 is not an integer\n",
+                 failed},
+        e2e_case{"part_of_a_byte_order_mark", file("\xEF\xBB" "20\n"), "",
+                 "Failed to read ages.dat: \"\\xEF\\xBB20\" on line 1 is not an integer\n",
+                 failed},
         // Cannot write
         e2e_case{"full_device", with_stdout(file("1 2 2"), stdout_target::dev_full),
                  "", "Failed to write the report\n", failed},
@@ -247,6 +297,9 @@ TEST(AgeReportAddressSpace, NotEnoughMemoryIsReported)
 #if defined(AGE_REPORT_SANITIZED)
     GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
 #endif
+    if (const std::optional<std::string> launcher = environment("AGE_REPORT_LAUNCHER"))
+        GTEST_SKIP() << "the tool runs under " << *launcher
+                     << ", which needs far more address space than the limit";
     std::string ages;
     for (int i = 0; i < 8'000'000; ++i)
         ages += i % 2 ? "7\n" : "8\n";
@@ -254,7 +307,7 @@ TEST(AgeReportAddressSpace, NotEnoughMemoryIsReported)
     options.address_space_limit = 48u << 20;
     const run_result result = run_age_report(options);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "Failed to read ages.dat: not enough memory\n");
+    EXPECT_EQ(result.err, with_line_ends("Failed to read ages.dat: not enough memory\n"));
     EXPECT_EQ(result.status, failed);
 }
 

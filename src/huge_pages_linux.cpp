@@ -1,14 +1,12 @@
+// The huge-page hint on Linux: transparent huge pages, asked for by madvise.
 #include "huge_pages.h"
+
+#include <sys/mman.h>
 
 #include <cstdint>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
-void prefer_huge_pages([[maybe_unused]] void* start, [[maybe_unused]] std::size_t bytes) noexcept
+void prefer_huge_pages(void* start, std::size_t bytes) noexcept
 {
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr std::uintptr_t huge_page = std::uintptr_t{1} << 21;
     const auto first = reinterpret_cast<std::uintptr_t>(start);
     const std::uintptr_t aligned_first = (first + huge_page - 1) & ~(huge_page - 1);
@@ -16,5 +14,4 @@ void prefer_huge_pages([[maybe_unused]] void* start, [[maybe_unused]] std::size_
     if (aligned_first < aligned_last)
         madvise(reinterpret_cast<void*>(aligned_first), aligned_last - aligned_first,
                 MADV_HUGEPAGE);
-#endif
 }
