@@ -1,0 +1,13 @@
+# Shared part of the Linux cross builds: Debian's cross g++ for TRIPLE, its
+# libraries under /usr/TRIPLE, and qemu-user to run what it builds.
+# Set age_report_triple and age_report_qemu before including this file.
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_C_COMPILER ${age_report_triple}-gcc)
+set(CMAKE_CXX_COMPILER ${age_report_triple}-g++)
+set(CMAKE_FIND_ROOT_PATH /usr/${age_report_triple})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+find_program(age_report_qemu_path ${age_report_qemu} REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${age_report_qemu_path} -L /usr/${age_report_triple})
