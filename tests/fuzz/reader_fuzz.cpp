@@ -6,8 +6,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -94,6 +96,24 @@ bool same_judgement(const scan_result& reader, const scan_result& plain)
     return true;
 }
 
+// The stream reader: what the block scan makes of the text after a leading
+// byte order mark, whole blocks of it at a time.
+bool stream_reads_as_blocks(const std::string& text, const scan_result& after_mark)
+{
+    std::istringstream in(text);
+    token_scanner scanner;
+    std::vector<std::int64_t> values;
+    const read_status status = read_integers(in, scanner, [&](std::int64_t value) {
+        values.push_back(value);
+        return true;
+    });
+    const bool complete = after_mark.status == scan_status::more;
+    return values == after_mark.values &&
+           status == (complete ? read_status::complete : read_status::not_an_integer) &&
+           (complete || (quote_token(scanner) == after_mark.quoted &&
+                         scanner.token_line == after_mark.line));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -106,5 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require(scan_in_blocks(text, cuts_every(size, block_size)) == whole);
     if (whole.status == scan_status::more)
         require(judged(whole.values) == extract_int32s(text));
+    const std::size_t mark = byte_order_mark_size(text.data(), text.data() + size);
+    require(stream_reads_as_blocks(
+        text, mark == 0 ? whole : scan_in_blocks(std::string_view(text).substr(mark))));
     return 0;
 }
