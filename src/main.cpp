@@ -11,6 +11,13 @@
 #include <optional>
 #include <string>
 
+// GCC and Clang attributes, left out for compilers that would warn about them.
+#if defined(__GNUC__)
+#define AGE_REPORT_FLATTEN [[gnu::flatten]]
+#else
+#define AGE_REPORT_FLATTEN
+#endif
+
 // The reader's loop runs about a fifth faster with BMI1, BMI2 and POPCNT (tzcnt,
 // blsr and shlx for its bit masks, popcnt for its line count). Where g++ can, it
 // builds a second copy for processors that have them, picked as the program
@@ -68,9 +75,9 @@ bool write_report(std::ostream& out, std::int32_t count, std::optional<std::int3
 // whichever array the growth has left in `ages`.
 // Flattened, so that the reader and the store it calls for every integer become
 // one loop in which the count and the array stay in registers.
-[[gnu::flatten]] AGE_REPORT_PER_PROCESSOR int report_ages(std::int32_t*& ages,
-                                                          std::int32_t& capacity,
-                                                          std::int32_t& count)
+AGE_REPORT_FLATTEN AGE_REPORT_PER_PROCESSOR int report_ages(std::int32_t*& ages,
+                                                            std::int32_t& capacity,
+                                                            std::int32_t& count)
 {
     // Some standard libraries open a directory as a file and then read it as
     // empty, so a directory is refused here, the same on every one.
