@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <climits>
-#include <optional>
 #include <sstream>
 #include <streambuf>
 #include <string>
@@ -169,24 +168,6 @@ protected:
 private:
     std::string good_;
 };
-
-struct read_result {
-    read_status status;
-    std::vector<std::int64_t> values;
-    std::uint64_t token_line;
-};
-
-read_result read_all(std::istream& in, std::optional<std::uint64_t> expected_size = std::nullopt)
-{
-    read_result result{};
-    token_scanner scanner;
-    result.status = read_integers(in, scanner, [&](std::int64_t value) {
-        result.values.push_back(value);
-        return true;
-    }, expected_size);
-    result.token_line = scanner.token_line;
-    return result;
-}
 
 std::string repeated(const std::string& piece, std::size_t times)
 {

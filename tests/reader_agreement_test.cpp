@@ -123,14 +123,9 @@ TEST_P(RandomIntegerFiles, ReadAsTheStandardExtractionReadsThem)
     ASSERT_GT(expected.size(), 1000u);
 
     std::istringstream in(text);
-    token_scanner scanner;
-    std::vector<std::int64_t> values;
-    const read_status status = read_integers(in, scanner, [&](std::int64_t value) {
-        values.push_back(value);
-        return true;
-    });
-    EXPECT_EQ(status, read_status::complete);
-    EXPECT_EQ(judged(values), expected);
+    const read_result result = read_all(in);
+    EXPECT_EQ(result.status, read_status::complete);
+    EXPECT_EQ(judged(result.values), expected);
 }
 
 TEST_P(RandomIntegerFiles, ReadTheSameWhereverTheBlocksEnd)

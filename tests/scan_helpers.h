@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstddef>
 #include <cstdint>
+#include <istream>
 #include <optional>
 #include <ostream>
 #include <sstream>
@@ -60,6 +61,32 @@ inline scan_result scan_in_blocks(std::string_view text, const std::vector<std::
     if (result.status == scan_status::not_an_integer) {
         result.quoted = quote_token(scanner);
         result.line = scanner.token_line;
+    }
+    return result;
+}
+
+// What the stream reader makes of a whole stream: its status, every value it
+// handed on, and, when it stopped at a token that is not an integer, that
+// token quoted and its line (otherwise "" and 0).
+struct read_result {
+    read_status status = read_status::complete;
+    std::vector<std::int64_t> values;
+    std::string quoted;
+    std::uint64_t token_line = 0;
+};
+
+inline read_result read_all(std::istream& in,
+                            std::optional<std::uint64_t> expected_size = std::nullopt)
+{
+    read_result result;
+    token_scanner scanner;
+    result.status = read_integers(in, scanner, [&](std::int64_t value) {
+        result.values.push_back(value);
+        return true;
+    }, expected_size);
+    if (result.status == read_status::not_an_integer) {
+        result.quoted = quote_token(scanner);
+        result.token_line = scanner.token_line;
     }
     return result;
 }

@@ -9,7 +9,6 @@
 #include <sstream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -101,17 +100,11 @@ bool same_judgement(const scan_result& reader, const scan_result& plain)
 bool stream_reads_as_blocks(const std::string& text, const scan_result& after_mark)
 {
     std::istringstream in(text);
-    token_scanner scanner;
-    std::vector<std::int64_t> values;
-    const read_status status = read_integers(in, scanner, [&](std::int64_t value) {
-        values.push_back(value);
-        return true;
-    });
+    const read_result read = read_all(in);
     const bool complete = after_mark.status == scan_status::more;
-    return values == after_mark.values &&
-           status == (complete ? read_status::complete : read_status::not_an_integer) &&
-           (complete || (quote_token(scanner) == after_mark.quoted &&
-                         scanner.token_line == after_mark.line));
+    return read.values == after_mark.values &&
+           read.status == (complete ? read_status::complete : read_status::not_an_integer) &&
+           read.quoted == after_mark.quoted && read.token_line == after_mark.line;
 }
 
 }  // namespace
