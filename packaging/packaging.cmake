@@ -1,0 +1,77 @@
+# What `cmake --install` puts where, and the packages CPack makes of it: a
+# Debian package on Linux, a zip archive on Windows. The version of all of
+# them is the project's.
+
+set(AGE_REPORT_CONTACT "The age_report authors <maintainers@users.noreply.c-seed-67a59457.example>")
+
+if(WIN32)
+  # The tool and its README side by side, as they come out of the archive.
+  install(TARGETS age_report RUNTIME DESTINATION .)
+  # The README as text with Windows line ends, so that any editor shows it whole.
+  file(READ README.md readme_text)
+  string(REPLACE "\n" "\r\n" readme_text "${readme_text}")
+  file(WRITE ${PROJECT_BINARY_DIR}/README.txt "${readme_text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+
+  set(CPACK_GENERATOR ZIP)
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_PACKAGE_FILE_NAME age_report-${PROJECT_VERSION}-win64)
+  else()
+    set(CPACK_PACKAGE_FILE_NAME age_report-${PROJECT_VERSION}-win32)
+  endif()
+else()
+  # Debian package names take no underscore; the command keeps its own name.
+  set(package_name age-report)
+  set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
+
+  # The changelog's newest entry must be the release being built.
+  file(STRINGS packaging/changelog newest_entry LIMIT_COUNT 1)
+  string(REPLACE "." "\\." version_pattern "${PROJECT_VERSION}")
+  if(NOT newest_entry MATCHES "^${package_name} \\(${version_pattern}\\) ")
+    message(FATAL_ERROR "packaging/changelog begins with \"${newest_entry}\": "
+      "add an entry for version ${PROJECT_VERSION} at its top")
+  endif()
+
+  # The manual page and the changelog, compressed as Debian's policy asks:
+  # at the highest level, and without the name and time of the file.
+  find_program(GZIP_PROGRAM gzip REQUIRED)
+  configure_file(man/age_report.1.in man/age_report.1 @ONLY)
+  configure_file(packaging/changelog packaging/changelog COPYONLY)
+  set(compressed)
+  foreach(file man/age_report.1 packaging/changelog)
+    add_custom_command(OUTPUT ${file}.gz
+      COMMAND ${GZIP_PROGRAM} -9 -n -k -f ${file}
+      DEPENDS ${PROJECT_BINARY_DIR}/${file}
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+      VERBATIM)
+    list(APPEND compressed ${PROJECT_BINARY_DIR}/${file}.gz)
+  endforeach()
+  add_custom_target(compressed_docs ALL DEPENDS ${compressed})
+
+  install(TARGETS age_report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_BINARY_DIR}/man/age_report.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+    DESTINATION ${doc_dir})
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_PACKAGE_NAME ${package_name})
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the text below it.
+  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "age_report reads the file ages.dat in the current directory, keeps the\n"
+    "integers in it that are valid ages (0 to 130) and prints one line: how many\n"
+    "ages the file held and which age occurs most often.")
+  string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
+endif()
+
+set(CPACK_PACKAGE_NAME age_report)
+set(CPACK_PACKAGE_VENDOR "The age_report authors")
+set(CPACK_PACKAGE_CONTACT "${AGE_REPORT_CONTACT}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "count the ages in a file and name the most frequent one")
+set(CPACK_STRIP_FILES ON)
+include(CPack)

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds and runs every test twice: with g++ (and the end-to-end table again
+# under valgrind's memcheck), then with clang++ under AddressSanitizer and
+# UndefinedBehaviorSanitizer, which also runs the reader under libFuzzer for
+# 60 seconds. Installs with apt-get first what the builds need and the machine
+# lacks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+
+need_packages "${build_packages[@]}" libgtest-dev valgrind clang libclang-rt-14-dev
+cmake --workflow --preset test
+cmake --workflow --preset test-sanitize
