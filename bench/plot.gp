@@ -10,4 +10,4 @@ set xlabel "ages in the file (one per line)"
 set ylabel "median whole-process time (s)"
 set grid
 set title "age_report and the tools a user would reach for" noenhanced
-plot for [col=2:8] data using 1:col with linespoints linewidth 2
+plot for [col=2:10] data using 1:col with linespoints linewidth 2

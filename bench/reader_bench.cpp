@@ -9,6 +9,7 @@
 #include <random>
 #include <streambuf>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -33,6 +34,7 @@ public:
     }
 };
 
+template <class Kernel>
 void read_integers_from_a_stream(benchmark::State& state)
 {
     std::string text = ages_text(static_cast<std::size_t>(state.range(0)));
@@ -41,7 +43,7 @@ void read_integers_from_a_stream(benchmark::State& state)
         std::istream in(&buffer);
         token_scanner scanner;
         std::int64_t ages = 0;
-        const read_status status = read_integers(in, scanner, [&](std::int64_t value) {
+        const read_status status = read_integers<Kernel>(in, scanner, [&](std::int64_t value) {
             ages += is_age(value);
             return true;
         });
@@ -51,7 +53,19 @@ void read_integers_from_a_stream(benchmark::State& state)
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
-BENCHMARK(read_integers_from_a_stream)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// The reader on each kernel of the build, named after it.
+template <class... Kernels>
+bool register_reader_benchmarks(std::tuple<Kernels...>)
+{
+    (benchmark::RegisterBenchmark((std::string("read_integers/") + Kernels::name).c_str(),
+                                  read_integers_from_a_stream<Kernels>)
+         ->Arg(1 << 20)
+         ->Unit(benchmark::kMillisecond),
+     ...);
+    return true;
+}
+const bool reader_benchmarks = register_reader_benchmarks(available_kernels{});
 
 void sort_random_values(benchmark::State& state, std::int32_t low, std::int32_t high)
 {

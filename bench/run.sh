@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Times age_report against the tools a user would reach for to find the most
-# frequent value in a column of numbers, on data files of 10^4 to 10^8 ages.
+# Times age_report against the floor of its design (bench/floor.cpp), the same
+# tool on its portable kernel, and the tools a user would reach for to find the
+# most frequent value in a column of numbers, on data files of 10^4 to 10^8 ages.
 #
 #   bench/run.sh            everything, 5 alternating rounds per size
 #   ROUNDS=9 bench/run.sh   more rounds
@@ -34,8 +35,13 @@ if [[ ! -d $bench_dir/node/node_modules/@duckdb/node-api ]]; then
 fi
 cp "$repo/bench/duckdb_mode.js" "$bench_dir/node/"
 
-(cd "$repo" && cmake --workflow --preset bench >/dev/null)
+# The tool as this processor's build runs it (its vector kernel), the same
+# tool on the portable kernel, and the floor: the tool's whole run without
+# finding the ages.
+(cd "$repo" && cmake --workflow --preset bench >/dev/null && cmake --workflow --preset bench-portable >/dev/null)
 tool=$repo/build/bench/age_report
+portable=$repo/build/bench-portable/age_report
+floor=$repo/build/bench/bench/floor
 
 for size in "${sizes[@]}"; do
     file=$bench_dir/data/$size/ages.dat
@@ -53,9 +59,11 @@ ages = {a: c[a] for a in c if 0 <= a <= 130}
 top = max(ages.values())
 print(sum(ages.values()), min(a for a in ages if ages[a] == top))'
 
-names=(age_report datamash awk python duckdb wc cat)
+names=(age_report portable floor datamash awk python duckdb wc cat)
 commands=(
     "$tool"
+    "$portable"
+    "$floor SIZE"
     "datamash mode 1 < ages.dat"
     "awk '$awk_mode' ages.dat"
     "python3 -c '$python_mode' < ages.dat"
@@ -75,9 +83,9 @@ for size in "${sizes[@]}"; do
         args=()
         for ((i = 0; i < ${#names[@]}; i++)); do
             k=$(((i + round) % ${#names[@]}))
-            args+=(--command-name "${names[k]}" "${commands[k]}")
+            args+=(--command-name "${names[k]}" "${commands[k]/SIZE/$size}")
         done
-        hyperfine --runs 1 --style none --export-json "$results/round-$size-$round.json" "${args[@]}"
+        hyperfine --warmup 1 --runs 1 --style none --export-json "$results/round-$size-$round.json" "${args[@]}"
     done
 done
 

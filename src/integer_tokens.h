@@ -16,11 +16,7 @@
 #include <optional>
 #include <string>
 
-#include "simd.h"
-
-#if AGE_REPORT_SSE2
-#include <emmintrin.h>
-#endif
+#include "kernels/kernels.h"
 
 inline constexpr std::size_t token_preview_size = 40;
 
@@ -102,87 +98,6 @@ scan_status end_token(token_scanner& s, OnInteger& on_integer)
                                                             : scan_status::stopped;
 }
 
-inline constexpr std::ptrdiff_t chunk_size = 64;
-
-#if AGE_REPORT_SSE2
-// All ones in each byte of `values` that is no more than `limit`, both taken unsigned.
-inline __m128i bytes_at_most(__m128i values, char limit) noexcept
-{
-    return _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(limit)), values);
-}
-
-// All ones in each byte of `bytes` from `low` to `low + span`: the bytes whose
-// distance above low, taken unsigned, is no more than span.
-inline __m128i bytes_in_range(__m128i bytes, char low, char span) noexcept
-{
-    return bytes_at_most(_mm_sub_epi8(bytes, _mm_set1_epi8(low)), span);
-}
-#endif
-
-// Marks the whitespace bytes, the digits and the line feeds among the chunk_size
-// bytes at `chunk`: bit i stands for chunk[i].
-inline void classify_chunk(const char* chunk, std::uint64_t& spaces, std::uint64_t& digits,
-                           std::uint64_t& line_feeds) noexcept
-{
-    spaces = 0;
-    digits = 0;
-    line_feeds = 0;
-#if AGE_REPORT_SSE2
-    const auto mask = [](__m128i marked) {
-        return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marked))};
-    };
-    for (int part = 0; part < chunk_size / 16; ++part) {
-        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(chunk) + part);
-        const __m128i space = _mm_or_si128(bytes_in_range(bytes, '\t', '\r' - '\t'),
-                                           _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
-        const int shift = 16 * part;
-        spaces |= mask(space) << shift;
-        digits |= mask(bytes_in_range(bytes, '0', '9' - '0')) << shift;
-        line_feeds |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))) << shift;
-    }
-#else
-    for (int i = 0; i < chunk_size; ++i) {
-        const auto c = static_cast<unsigned char>(chunk[i]);
-        spaces |= std::uint64_t{is_token_space(c)} << i;
-        digits |= std::uint64_t{is_digit(c)} << i;
-        line_feeds |= std::uint64_t{c == '\n'} << i;
-    }
-#endif
-}
-
-#if AGE_REPORT_SSE2
-// For each byte of the chunk_size bytes at `chunk` that follows the last digit
-// of an integer of at most three digits: the integer's last two digits as a
-// number in last_two, and the digit before them (or 0) in hundreds, both at
-// that byte's index. Other indices get values of no meaning. Reads the three
-// bytes before the chunk too.
-inline void short_values(const char* chunk, std::uint8_t* last_two,
-                         std::uint8_t* hundreds) noexcept
-{
-    // As digit values; a byte that is not a digit ends up above nine.
-    const auto digit_values = [](const char* at) {
-        return _mm_sub_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)),
-                            _mm_set1_epi8('0'));
-    };
-    const auto is_digit_value = [](__m128i values) { return bytes_at_most(values, 9); };
-    for (int part = 0; part < chunk_size / 16; ++part) {
-        const char* at = chunk + 16 * part;
-        const __m128i units = digit_values(at - 1);
-        const __m128i before = digit_values(at - 2);
-        const __m128i two_before = digit_values(at - 3);
-        const __m128i has_tens = is_digit_value(before);
-        const __m128i has_hundreds = _mm_and_si128(has_tens, is_digit_value(two_before));
-        const __m128i tens = _mm_and_si128(before, has_tens);
-        // Ten times, as 8 + 2 times: no byte exceeds 90, so no bit crosses into
-        // the next byte of the 16-bit lanes that the shift works on.
-        const __m128i ten_tens = _mm_add_epi8(_mm_slli_epi16(tens, 3), _mm_add_epi8(tens, tens));
-        _mm_store_si128(reinterpret_cast<__m128i*>(last_two) + part, _mm_add_epi8(units, ten_tens));
-        _mm_store_si128(reinterpret_cast<__m128i*>(hundreds) + part,
-                        _mm_and_si128(two_before, has_hundreds));
-    }
-}
-#endif
-
 // Scans whole chunks from `p` while a chunk fits before `last`, where `last`
 // follows a whitespace byte and `first` is the first readable byte. `p` must be
 // at whitespace or at the start of a token. Takes the integers of chunks that
@@ -191,30 +106,26 @@ inline void short_values(const char* chunk, std::uint8_t* last_two,
 // with `p` at the token, `line` counted up to it and `chunk_end` at the end of
 // its chunk; otherwise stops with `p` and `chunk_end` at the first byte of the
 // chunk that does not fit.
-template <class OnInteger>
-scan_status scan_chunks([[maybe_unused]] const char* first, const char*& p, const char* last,
-                        std::uint64_t& line, const char*& chunk_end,
-                        [[maybe_unused]] OnInteger& on_integer)
+template <class Kernel, class OnInteger>
+scan_status scan_chunks(const char* first, const char*& p, const char* last, std::uint64_t& line,
+                        const char*& chunk_end, OnInteger& on_integer)
 {
     for (; last - p >= chunk_size; p += chunk_size) {
-        std::uint64_t spaces;
-        std::uint64_t digits;
-        std::uint64_t line_feeds;
-        classify_chunk(p, spaces, digits, line_feeds);
+        const chunk_masks masks = Kernel::classify(p);
+        const std::uint64_t spaces = masks.spaces;
         // The byte before the chunk is whitespace: the chunk starts at a token
         // or at whitespace, and every token that started before it was taken.
         std::uint64_t starts = ~spaces & ((spaces << 1) | 1);
-#if AGE_REPORT_SSE2
         // With nothing but digits and whitespace, and no integer longer than
         // three digits, every value is ready at the byte after its integer.
+        const std::uint64_t digits = ~spaces;
         const std::uint64_t four_digits = digits & (digits << 1) & (digits << 2) & (digits << 3);
-        if ((spaces | digits) == ~std::uint64_t{0} && four_digits == 0 && p - first >= 3) {
-            alignas(16) std::array<std::uint8_t, chunk_size> last_two;
-            alignas(16) std::array<std::uint8_t, chunk_size> hundreds;
-            short_values(p, last_two.data(), hundreds.data());
+        if (masks.only_digits_and_spaces && four_digits == 0 && p - first >= 3) {
+            short_integer_values values;
+            Kernel::short_values(p, values);
             for (std::uint64_t ends = spaces & ~((spaces << 1) | 1); ends != 0; ends &= ends - 1) {
                 const auto end = static_cast<std::size_t>(std::countr_zero(ends));
-                if (!on_integer(last_two[end] + 100 * hundreds[end]))
+                if (!on_integer(values.last_two[end] + 100 * values.hundreds[end]))
                     return scan_status::stopped;
             }
             // Left: an integer that runs into the next chunk, if any.
@@ -222,16 +133,15 @@ scan_status scan_chunks([[maybe_unused]] const char* first, const char*& p, cons
                          ? 0
                          : std::uint64_t{1} << (chunk_size - std::countl_zero(spaces));
         }
-#endif
         if (starts != 0) {
             const int start = std::countr_zero(starts);
             line += static_cast<std::uint64_t>(
-                std::popcount(line_feeds & ((std::uint64_t{1} << start) - 1)));
+                std::popcount(masks.line_feeds & ((std::uint64_t{1} << start) - 1)));
             chunk_end = p + chunk_size;
             p += start;
             return scan_status::more;
         }
-        line += static_cast<std::uint64_t>(std::popcount(line_feeds));
+        line += static_cast<std::uint64_t>(std::popcount(masks.line_feeds));
     }
     chunk_end = p;
     return scan_status::more;
@@ -271,7 +181,8 @@ scan_status take_token_bytes(token_scanner& s, const char*& p, const char* last,
 // on_integer returns false to stop the scan. A token still open at `last` is
 // carried in `s`. Returns not_an_integer as soon as a token is known not to be
 // one (at its end, or once it is longer than the preview), with `s` describing it.
-template <class OnInteger>
+// Kernel is the chunk scanner (see kernels/chunk.h); every one gives the same result.
+template <class Kernel = build_kernel, class OnInteger>
 scan_status scan_bytes(token_scanner& s, const char* first, const char* last,
                        OnInteger& on_integer)
 {
@@ -296,7 +207,7 @@ scan_status scan_bytes(token_scanner& s, const char* first, const char* last,
     const char* chunk_end = p;
     while (p != settled) {
         if (p >= chunk_end) {
-            if (integer_tokens_detail::scan_chunks(first, p, settled, line, chunk_end,
+            if (integer_tokens_detail::scan_chunks<Kernel>(first, p, settled, line, chunk_end,
                                                    on_integer) == scan_status::stopped)
                 return scan_status::stopped;
             if (p == settled)
@@ -381,7 +292,7 @@ inline std::size_t byte_order_mark_size(const char* first, const char* last) noe
 // `expected_size` is the stream's size when it is known (a regular file's):
 // an end of the stream before that many bytes is a failed read, since some
 // stream buffers (libc++'s file buffer) report a read error as the end.
-template <class OnInteger>
+template <class Kernel = build_kernel, class OnInteger>
 read_status read_integers(std::istream& in, token_scanner& s, OnInteger on_integer,
                           std::optional<std::uint64_t> expected_size = std::nullopt)
 {
@@ -399,7 +310,7 @@ read_status read_integers(std::istream& in, token_scanner& s, OnInteger on_integ
         if (bytes_read == 0)
             first += byte_order_mark_size(first, first + got);
         bytes_read += got;
-        scan_status status = scan_bytes(s, first, block.data() + got, on_integer);
+        scan_status status = scan_bytes<Kernel>(s, first, block.data() + got, on_integer);
         if (status == scan_status::more && in.eof())
             status = finish_scan(s, on_integer);
         if (status == scan_status::not_an_integer)

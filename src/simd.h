@@ -1,11 +1,19 @@
-// Which vector instructions the build may use. Defining AGE_REPORT_NO_SIMD
-// (the CMake option AGE_REPORT_SIMD=OFF) leaves only the portable code, the
-// code that processors without SSE2 run, so that it can be built and tested
-// on any machine.
+// Which vector instructions the build may use: SSE2 on x86-64, NEON on
+// little-endian aarch64, which every processor of those kinds has. Defining
+// AGE_REPORT_NO_SIMD (the CMake option AGE_REPORT_SIMD=OFF) leaves only the
+// portable code, the code that other processors run, so that it can be built
+// and tested on any machine.
 #pragma once
 
 #if defined(__SSE2__) && !defined(AGE_REPORT_NO_SIMD)
 #define AGE_REPORT_SSE2 1
 #else
 #define AGE_REPORT_SSE2 0
+#endif
+
+#if defined(__aarch64__) && defined(__ARM_NEON) && defined(__BYTE_ORDER__) && \
+    __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && !defined(AGE_REPORT_NO_SIMD)
+#define AGE_REPORT_NEON 1
+#else
+#define AGE_REPORT_NEON 0
 #endif

@@ -116,33 +116,40 @@ std::vector<random_file_case> random_file_cases()
 
 class RandomIntegerFiles : public testing::TestWithParam<random_file_case> {};
 
+// Each test runs once on every kernel of the build.
 TEST_P(RandomIntegerFiles, ReadAsTheStandardExtractionReadsThem)
 {
     const std::string text = random_integer_file(GetParam());
     const std::vector<int32_or_out_of_range> expected = extract_int32s(text);
     ASSERT_GT(expected.size(), 1000u);
 
-    std::istringstream in(text);
-    const read_result result = read_all(in);
-    EXPECT_EQ(result.status, read_status::complete);
-    EXPECT_EQ(judged(result.values), expected);
+    for_each_kernel([&]<class Kernel>(Kernel) {
+        SCOPED_TRACE(Kernel::name);
+        std::istringstream in(text);
+        const read_result result = read_all<Kernel>(in);
+        EXPECT_EQ(result.status, read_status::complete);
+        EXPECT_EQ(judged(result.values), expected);
+    });
 }
 
 TEST_P(RandomIntegerFiles, ReadTheSameWhereverTheBlocksEnd)
 {
     const std::string text = random_integer_file(GetParam());
-    const scan_result whole = scan_in_blocks(text);
-    ASSERT_EQ(whole.status, scan_status::more);
-    EXPECT_EQ(judged(whole.values), extract_int32s(text));
-
     random_bytes rng(GetParam().seed * 7919);
     std::vector<std::size_t> random_cuts;
     for (std::size_t cut = pick(rng, 200); cut < text.size(); cut += 1 + pick(rng, 200))
         random_cuts.push_back(cut);
-    EXPECT_EQ(scan_in_blocks(text, random_cuts), whole);
-    for (std::size_t block_size : {1, 7, 64, 71, 72, 73, 4096})
-        EXPECT_EQ(scan_in_blocks(text, cuts_every(text.size(), block_size)), whole)
-            << "blocks of " << block_size;
+
+    for_each_kernel([&]<class Kernel>(Kernel) {
+        SCOPED_TRACE(Kernel::name);
+        const scan_result whole = scan_in_blocks<Kernel>(text);
+        ASSERT_EQ(whole.status, scan_status::more);
+        EXPECT_EQ(judged(whole.values), extract_int32s(text));
+        EXPECT_EQ(scan_in_blocks<Kernel>(text, random_cuts), whole);
+        for (std::size_t block_size : {1, 7, 64, 71, 72, 73, 4096})
+            EXPECT_EQ(scan_in_blocks<Kernel>(text, cuts_every(text.size(), block_size)), whole)
+                << "blocks of " << block_size;
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomIntegerFiles, testing::ValuesIn(random_file_cases()));
@@ -169,10 +176,13 @@ TEST_P(NotAnIntegerInALongFile, IsReportedAsByteByByte)
     for (std::size_t i = 0; i < 100; ++i)
         text += whitespace(rng, long_runs) + integer_token(rng, file_kind::ages_one_per_line);
 
-    const scan_result chunked = scan_in_blocks(text);
-    EXPECT_EQ(chunked.status, scan_status::not_an_integer);
-    EXPECT_EQ(chunked.values.size(), tokens_before);
-    EXPECT_EQ(chunked, scan_in_blocks(text, cuts_every(text.size(), 1)));
+    for_each_kernel([&]<class Kernel>(Kernel) {
+        SCOPED_TRACE(Kernel::name);
+        const scan_result chunked = scan_in_blocks<Kernel>(text);
+        EXPECT_EQ(chunked.status, scan_status::not_an_integer);
+        EXPECT_EQ(chunked.values.size(), tokens_before);
+        EXPECT_EQ(chunked, scan_in_blocks<Kernel>(text, cuts_every(text.size(), 1)));
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, NotAnIntegerInALongFile, testing::Range(1u, 41u));

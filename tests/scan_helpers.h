@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 inline bool fits_int32(std::int64_t value)
@@ -38,8 +39,16 @@ inline std::ostream& operator<<(std::ostream& out, const scan_result& r)
                << r.line;
 }
 
+// Calls body(Kernel{}) for each Kernel of available_kernels.
+template <class Body>
+void for_each_kernel(Body body)
+{
+    std::apply([&](auto... kernels) { (body(kernels), ...); }, available_kernels{});
+}
+
 // Scans `text` as consecutive blocks that end at `cuts` (ascending), then finishes.
-inline scan_result scan_in_blocks(std::string_view text, const std::vector<std::size_t>& cuts = {})
+template <class Kernel = build_kernel>
+scan_result scan_in_blocks(std::string_view text, const std::vector<std::size_t>& cuts = {})
 {
     scan_result result;
     token_scanner scanner;
@@ -51,7 +60,7 @@ inline scan_result scan_in_blocks(std::string_view text, const std::vector<std::
     std::vector<std::size_t> ends = cuts;
     ends.push_back(text.size());
     for (std::size_t end : ends) {
-        result.status = scan_bytes(scanner, text.data() + start, text.data() + end, collect);
+        result.status = scan_bytes<Kernel>(scanner, text.data() + start, text.data() + end, collect);
         start = end;
         if (result.status != scan_status::more)
             break;
@@ -75,12 +84,12 @@ struct read_result {
     std::uint64_t token_line = 0;
 };
 
-inline read_result read_all(std::istream& in,
-                            std::optional<std::uint64_t> expected_size = std::nullopt)
+template <class Kernel = build_kernel>
+read_result read_all(std::istream& in, std::optional<std::uint64_t> expected_size = std::nullopt)
 {
     read_result result;
     token_scanner scanner;
-    result.status = read_integers(in, scanner, [&](std::int64_t value) {
+    result.status = read_integers<Kernel>(in, scanner, [&](std::int64_t value) {
         result.values.push_back(value);
         return true;
     }, expected_size);

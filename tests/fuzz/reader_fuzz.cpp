@@ -97,10 +97,11 @@ bool same_judgement(const scan_result& reader, const scan_result& plain)
 
 // The stream reader: what the block scan makes of the text after a leading
 // byte order mark, whole blocks of it at a time.
+template <class Kernel>
 bool stream_reads_as_blocks(const std::string& text, const scan_result& after_mark)
 {
     std::istringstream in(text);
-    const read_result read = read_all(in);
+    const read_result read = read_all<Kernel>(in);
     const bool complete = after_mark.status == scan_status::more;
     return read.values == after_mark.values &&
            read.status == (complete ? read_status::complete : read_status::not_an_integer) &&
@@ -112,15 +113,17 @@ bool stream_reads_as_blocks(const std::string& text, const scan_result& after_ma
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string text(reinterpret_cast<const char*>(data), size);
-    const scan_result whole = scan_in_blocks(text);
-
-    require(same_judgement(whole, plain_reading(text)));
-    for (std::size_t block_size : {1, 3, 64, 72})
-        require(scan_in_blocks(text, cuts_every(size, block_size)) == whole);
-    if (whole.status == scan_status::more)
-        require(judged(whole.values) == extract_int32s(text));
+    const scan_result plain = plain_reading(text);
     const std::size_t mark = byte_order_mark_size(text.data(), text.data() + size);
-    require(stream_reads_as_blocks(
-        text, mark == 0 ? whole : scan_in_blocks(std::string_view(text).substr(mark))));
+    for_each_kernel([&]<class Kernel>(Kernel) {
+        const scan_result whole = scan_in_blocks<Kernel>(text);
+        require(same_judgement(whole, plain));
+        for (std::size_t block_size : {1, 3, 64, 72})
+            require(scan_in_blocks<Kernel>(text, cuts_every(size, block_size)) == whole);
+        if (whole.status == scan_status::more)
+            require(judged(whole.values) == extract_int32s(text));
+        require(stream_reads_as_blocks<Kernel>(
+            text, mark == 0 ? whole : scan_in_blocks<Kernel>(std::string_view(text).substr(mark))));
+    });
     return 0;
 }

@@ -1,0 +1,62 @@
+// The floor of the buffer design: everything age_report does with a file of
+// N ages except finding them. It opens ages.dat the same way, reads it through
+// the same stream in the same 64 KiB blocks, and after each block stores that
+// block's share of N values (N from the command line) through the same buffer
+// code: store_if_age, growth by doubling with the huge-page hint. Then it sorts
+// them with sort_ages, finds the mode with most_frequent_age and prints the
+// same line. No reader that keeps every age in that buffer can make a whole
+// run faster than this one.
+#include "age_report.h"
+#include "integer_tokens.h"
+
+#include <array>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <new>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    std::int64_t ages = 0;
+    if (argc != 2 || std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), ages).ec != std::errc{} ||
+        ages < 0 || ages > max_age_capacity) {
+        std::cerr << "usage: floor N, the number of ages in ./ages.dat\n";
+        return 2;
+    }
+    std::error_code error;
+    const std::uintmax_t file_size = std::filesystem::file_size("ages.dat", error);
+    std::ifstream file("ages.dat", std::ios::binary);
+    if (error || !file || file_size == 0) {
+        std::cerr << "Failed to open ages.dat\n";
+        return 1;
+    }
+
+    std::int32_t capacity = initial_age_capacity;
+    std::int32_t count = 0;
+    std::int32_t* buffer = new std::int32_t[initial_age_capacity];
+    std::array<char, read_block_size> block;
+    std::uint64_t bytes_read = 0;
+    std::int32_t age = 0;  // the ages run through 0 to 100, as in the benchmark's files
+    while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
+        bytes_read += static_cast<std::uint64_t>(file.gcount());
+        const auto due = static_cast<std::int64_t>(static_cast<double>(ages) *
+                                                   static_cast<double>(bytes_read) /
+                                                   static_cast<double>(file_size));
+        for (; count < due; age = age == 100 ? 0 : age + 1) {
+            if (store_if_age(buffer, capacity, count, age) != store_outcome::stored) {
+                std::cerr << "Failed to read ages.dat: not enough memory\n";
+                return 1;
+            }
+        }
+    }
+    sort_ages(buffer, count);
+    const auto mode = most_frequent_age(buffer, count);
+    std::cout << "The file contained " << count << " ages. The most frequently occurring age is "
+              << (mode ? std::to_string(*mode) : std::string("none")) << ".\n";
+    delete[] buffer;
+    return 0;
+}

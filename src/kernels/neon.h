@@ -1,0 +1,75 @@
+// The aarch64 kernel: NEON, which every aarch64 processor has, 16 bytes at a time.
+#pragma once
+
+#include "chunk.h"
+
+#include <arm_neon.h>
+#include <cstdint>
+
+namespace neon_detail {
+
+inline uint8x16_t load(const char* at) noexcept
+{
+    return vld1q_u8(reinterpret_cast<const std::uint8_t*>(at));
+}
+
+// All ones in each byte of `bytes` from `low` to `low + span`: the bytes whose
+// distance above low, taken unsigned, is no more than span.
+inline uint8x16_t bytes_in_range(uint8x16_t bytes, std::uint8_t low, std::uint8_t span) noexcept
+{
+    return vcleq_u8(vsubq_u8(bytes, vdupq_n_u8(low)), vdupq_n_u8(span));
+}
+
+// Bit i for each byte i of the four vectors that is all ones (the others
+// being 0): each byte keeps its own bit of a byte, and three rounds of pairwise
+// sums put eight such bytes together, in order.
+inline std::uint64_t gather_marks(const uint8x16_t (&marks)[4]) noexcept
+{
+    const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t low = vpaddq_u8(vandq_u8(marks[0], weights), vandq_u8(marks[1], weights));
+    const uint8x16_t high = vpaddq_u8(vandq_u8(marks[2], weights), vandq_u8(marks[3], weights));
+    const uint8x16_t quarters = vpaddq_u8(low, high);
+    return vgetq_lane_u64(vreinterpretq_u64_u8(vpaddq_u8(quarters, quarters)), 0);
+}
+
+}  // namespace neon_detail
+
+struct neon_kernel {
+    static constexpr const char* name = "neon";
+
+    static chunk_masks classify(const char* chunk) noexcept
+    {
+        using namespace neon_detail;
+        uint8x16_t spaces[4];
+        uint8x16_t line_feeds[4];
+        uint8x16_t spaces_or_digits = vdupq_n_u8(0xFF);
+        for (int part = 0; part < 4; ++part) {
+            const uint8x16_t bytes = load(chunk + 16 * part);
+            spaces[part] = vorrq_u8(bytes_in_range(bytes, '\t', '\r' - '\t'),
+                                    vceqq_u8(bytes, vdupq_n_u8(' ')));
+            line_feeds[part] = vceqq_u8(bytes, vdupq_n_u8('\n'));
+            spaces_or_digits = vandq_u8(
+                spaces_or_digits, vorrq_u8(spaces[part], bytes_in_range(bytes, '0', '9' - '0')));
+        }
+        return {gather_marks(spaces), gather_marks(line_feeds), vminvq_u8(spaces_or_digits) == 0xFF};
+    }
+
+    static void short_values(const char* chunk, short_integer_values& values) noexcept
+    {
+        using namespace neon_detail;
+        // As digit values; a byte that is not a digit ends up above nine.
+        const auto digit_values = [](const char* at) { return vsubq_u8(load(at), vdupq_n_u8('0')); };
+        const uint8x16_t nine = vdupq_n_u8(9);
+        for (int part = 0; part < chunk_size / 16; ++part) {
+            const char* at = chunk + 16 * part;
+            const uint8x16_t before = digit_values(at - 2);
+            const uint8x16_t two_before = digit_values(at - 3);
+            const uint8x16_t has_tens = vcleq_u8(before, nine);
+            const uint8x16_t has_hundreds = vandq_u8(has_tens, vcleq_u8(two_before, nine));
+            const uint8x16_t last_two =
+                vmlaq_u8(digit_values(at - 1), vandq_u8(before, has_tens), vdupq_n_u8(10));
+            vst1q_u8(values.last_two.data() + 16 * part, last_two);
+            vst1q_u8(values.hundreds.data() + 16 * part, vandq_u8(two_before, has_hundreds));
+        }
+    }
+};

@@ -1,0 +1,82 @@
+// The x86-64 kernel: SSE2, which every x86-64 processor has, 16 bytes at a time.
+#pragma once
+
+#include "chunk.h"
+
+#include <cstdint>
+#include <emmintrin.h>
+
+namespace sse2_detail {
+
+// All ones in each byte of `values` that is no more than `limit`, both taken unsigned.
+inline __m128i bytes_at_most(__m128i values, char limit) noexcept
+{
+    return _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(limit)), values);
+}
+
+// All ones in each byte of `bytes` from `low` to `low + span`: the bytes whose
+// distance above low, taken unsigned, is no more than span.
+inline __m128i bytes_in_range(__m128i bytes, char low, char span) noexcept
+{
+    return bytes_at_most(_mm_sub_epi8(bytes, _mm_set1_epi8(low)), span);
+}
+
+inline __m128i load(const char* at) noexcept
+{
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+}
+
+}  // namespace sse2_detail
+
+struct sse2_kernel {
+    static constexpr const char* name = "sse2";
+
+    static chunk_masks classify(const char* chunk) noexcept
+    {
+        using namespace sse2_detail;
+        const auto mask = [](__m128i marked) {
+            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marked))};
+        };
+        chunk_masks masks;
+        __m128i others = _mm_setzero_si128();  // neither whitespace nor a digit
+        for (int part = 0; part < chunk_size / 16; ++part) {
+            const __m128i bytes = load(chunk + 16 * part);
+            const __m128i space = _mm_or_si128(bytes_in_range(bytes, '\t', '\r' - '\t'),
+                                               _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
+            const __m128i digit = bytes_in_range(bytes, '0', '9' - '0');
+            others = _mm_or_si128(others, _mm_andnot_si128(_mm_or_si128(space, digit),
+                                                           _mm_set1_epi8(-1)));
+            const int shift = 16 * part;
+            masks.spaces |= mask(space) << shift;
+            masks.line_feeds |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))) << shift;
+        }
+        masks.only_digits_and_spaces = _mm_movemask_epi8(others) == 0;
+        return masks;
+    }
+
+    static void short_values(const char* chunk, short_integer_values& values) noexcept
+    {
+        using namespace sse2_detail;
+        // As digit values; a byte that is not a digit ends up above nine.
+        const auto digit_values = [](const char* at) {
+            return _mm_sub_epi8(load(at), _mm_set1_epi8('0'));
+        };
+        const auto is_digit_value = [](__m128i digit_value) { return bytes_at_most(digit_value, 9); };
+        for (int part = 0; part < chunk_size / 16; ++part) {
+            const char* at = chunk + 16 * part;
+            const __m128i units = digit_values(at - 1);
+            const __m128i before = digit_values(at - 2);
+            const __m128i two_before = digit_values(at - 3);
+            const __m128i has_tens = is_digit_value(before);
+            const __m128i has_hundreds = _mm_and_si128(has_tens, is_digit_value(two_before));
+            const __m128i tens = _mm_and_si128(before, has_tens);
+            // Ten times, as 8 + 2 times: no byte exceeds 90, so no bit crosses into
+            // the next byte of the 16-bit lanes that the shift works on.
+            const __m128i ten_tens = _mm_add_epi8(_mm_slli_epi16(tens, 3), _mm_add_epi8(tens, tens));
+            _mm_store_si128(reinterpret_cast<__m128i*>(values.last_two.data()) + part,
+                            _mm_add_epi8(units, ten_tens));
+            _mm_store_si128(reinterpret_cast<__m128i*>(values.hundreds.data()) + part,
+                            _mm_and_si128(two_before, has_hundreds));
+        }
+    }
+};

@@ -1,0 +1,124 @@
+// The portable kernel: plain 64-bit integer arithmetic on eight bytes at a
+// time (SWAR), for processors without a vector kernel of their own. Every byte
+// is handled in its own 8 bits, with no carry into its neighbours, and words
+// are loaded so that byte i of memory is bits 8i to 8i + 7 on either byte order.
+#pragma once
+
+#include "chunk.h"
+
+#include <bit>
+#include <cstdint>
+#include <cstring>
+
+// The loops over a chunk's words are unrolled whole, so that every shift is a
+// constant and the words overlap.
+#if defined(__GNUC__)
+#define AGE_REPORT_UNROLL_WORDS _Pragma("GCC unroll 8")
+#else
+#define AGE_REPORT_UNROLL_WORDS
+#endif
+
+namespace swar_detail {
+
+inline constexpr std::uint64_t ones = 0x0101010101010101;
+inline constexpr std::uint64_t top_bits = ones * 0x80;
+inline constexpr std::uint64_t low_nibbles = ones * 0x0F;
+inline constexpr int word_size = 8;
+
+// std::byteswap is C++23. GCC and Clang have it as a built-in, which a
+// processor with a byte-reversing load (s390x) does along with the load.
+constexpr std::uint64_t byte_swap(std::uint64_t word) noexcept
+{
+#if defined(__GNUC__)
+    return __builtin_bswap64(word);
+#else
+    word = ((word & 0x00FF00FF00FF00FF) << 8) | ((word >> 8) & 0x00FF00FF00FF00FF);
+    word = ((word & 0x0000FFFF0000FFFF) << 16) | ((word >> 16) & 0x0000FFFF0000FFFF);
+    return (word << 32) | (word >> 32);
+#endif
+}
+
+inline std::uint64_t load_word(const char* at) noexcept
+{
+    std::uint64_t word;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big)
+        word = byte_swap(word);
+    return word;
+}
+
+inline void store_word(std::uint8_t* at, std::uint64_t word) noexcept
+{
+    if constexpr (std::endian::native == std::endian::big)
+        word = byte_swap(word);
+    std::memcpy(at, &word, sizeof word);
+}
+
+// 0x80 in each byte of `word` from `low` to `high` (1 <= low <= high < 0x7F),
+// 0 in every other. `low_sevens` is word without each byte's top bit: adding
+// 0x80 - low to such a byte sets its top bit exactly when it is at least low,
+// and cannot carry out of it.
+constexpr std::uint64_t bytes_in_range(std::uint64_t word, std::uint64_t low_sevens,
+                                       unsigned low, unsigned high) noexcept
+{
+    const std::uint64_t at_least_low = low_sevens + ones * (0x80 - low);
+    const std::uint64_t above_high = low_sevens + ones * (0x80 - (high + 1));
+    return at_least_low & ~above_high & ~word & top_bits;
+}
+
+// Bit i for each byte i of `marks` that is 0x80 (the others being 0): the
+// multiplication moves the top bit of byte i to bit 56 + i, without carries.
+constexpr std::uint64_t gather_marks(std::uint64_t marks) noexcept
+{
+    return ((marks >> 7) * 0x0102040810204080) >> 56;
+}
+
+}  // namespace swar_detail
+
+struct swar_kernel {
+    static constexpr const char* name = "portable";
+
+    static chunk_masks classify(const char* chunk) noexcept
+    {
+        using namespace swar_detail;
+        chunk_masks masks;
+        std::uint64_t others = 0;  // 0x80 in each byte that is neither whitespace nor a digit
+        AGE_REPORT_UNROLL_WORDS
+        for (int w = 0; w < chunk_size / word_size; ++w) {
+            const std::uint64_t word = load_word(chunk + word_size * w);
+            const std::uint64_t low_sevens = word & ~top_bits;
+            const std::uint64_t spaces = bytes_in_range(word, low_sevens, '\t', '\r') |
+                                         bytes_in_range(word, low_sevens, ' ', ' ');
+            const std::uint64_t digits = bytes_in_range(word, low_sevens, '0', '9');
+            others |= ~(spaces | digits) & top_bits;
+            const int shift = word_size * w;
+            masks.spaces |= gather_marks(spaces) << shift;
+            masks.line_feeds |= gather_marks(bytes_in_range(word, low_sevens, '\n', '\n')) << shift;
+        }
+        masks.only_digits_and_spaces = others == 0;
+        return masks;
+    }
+
+    static void short_values(const char* chunk, short_integer_values& values) noexcept
+    {
+        using namespace swar_detail;
+        // 0xFF in each byte of `word` that is a digit, 0 in every other, for
+        // bytes that are digits or whitespace: digits are 0x30 to 0x39, with bit
+        // 4 set, and whitespace is at most 0x20, with bit 4 clear.
+        const auto digit_bytes = [](std::uint64_t word) { return ((word >> 4) & ones) * 0xFF; };
+        AGE_REPORT_UNROLL_WORDS
+        for (int w = 0; w < chunk_size / word_size; ++w) {
+            const char* at = chunk + word_size * w;
+            const std::uint64_t before = load_word(at - 2);
+            const std::uint64_t two_before = load_word(at - 3);
+            const std::uint64_t has_tens = digit_bytes(before);
+            // A digit's low four bits are its value.
+            const std::uint64_t units = load_word(at - 1) & low_nibbles;
+            const std::uint64_t tens = before & low_nibbles & has_tens;
+            // Ten times, as 8 + 2 times: each byte stays below 0x80.
+            store_word(values.last_two.data() + word_size * w, units + (tens << 3) + (tens << 1));
+            store_word(values.hundreds.data() + word_size * w,
+                       two_before & low_nibbles & has_tens & digit_bytes(two_before));
+        }
+    }
+};

@@ -1,0 +1,119 @@
+// Each kernel of the build against a plain byte-by-byte reading of its
+// contract: every byte value at every position of a chunk, and the short
+// integer values of chunks of digits and whitespace.
+#include "integer_tokens.h"
+#include "kernels/kernels.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <tuple>
+
+namespace {
+
+template <class Tuple>
+struct as_test_types;
+template <class... Kernels>
+struct as_test_types<std::tuple<Kernels...>> {
+    using type = testing::Types<Kernels...>;
+};
+
+struct kernel_names {
+    template <class Kernel>
+    static std::string GetName(int) { return Kernel::name; }
+};
+
+template <class Kernel>
+class Kernels : public testing::Test {};
+
+TYPED_TEST_SUITE(Kernels, as_test_types<available_kernels>::type, kernel_names);
+
+bool is_digit(unsigned char c) { return c >= '0' && c <= '9'; }
+
+bool is_digit_or_space(unsigned char c) { return is_digit(c) || is_token_space(c); }
+
+// The bytes of the chunks that short_values is for, which a kernel must take
+// apart exactly: digits and every kind of whitespace.
+constexpr std::array<unsigned char, 16> digits_and_spaces{
+    '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', ' ', '\t', '\n', '\v', '\f', '\r'};
+
+template <std::size_t size>
+std::array<char, size> random_digits_and_spaces(std::mt19937& rng)
+{
+    std::uniform_int_distribution<std::size_t> pick(0, digits_and_spaces.size() - 1);
+    std::array<char, size> bytes;
+    for (char& c : bytes)
+        c = static_cast<char>(digits_and_spaces[pick(rng)]);
+    return bytes;
+}
+
+TYPED_TEST(Kernels, ClassifyMarksEveryByteValueAtEveryPosition)
+{
+    for (int first = 0; first < 256; ++first) {
+        // Position i holds byte (first + 37 i) mod 256: over all `first`,
+        // every value at every position, each beside changing neighbours.
+        std::array<char, chunk_size> chunk;
+        for (std::size_t i = 0; i < chunk.size(); ++i)
+            chunk[i] = static_cast<char>((first + 37 * i) % 256);
+        const chunk_masks masks = TypeParam::classify(chunk.data());
+        for (std::size_t i = 0; i < chunk.size(); ++i) {
+            const auto c = static_cast<unsigned char>(chunk[i]);
+            SCOPED_TRACE(testing::Message() << "byte " << int{c} << " at " << i);
+            EXPECT_EQ((masks.spaces >> i) & 1, std::uint64_t{is_token_space(c)});
+            EXPECT_EQ((masks.line_feeds >> i) & 1, std::uint64_t{c == '\n'});
+        }
+        EXPECT_FALSE(masks.only_digits_and_spaces);
+    }
+}
+
+TYPED_TEST(Kernels, ClassifyTellsAChunkOfOnlyDigitsAndWhitespace)
+{
+    // Every byte value at every position of a chunk of digits and whitespace:
+    // the chunk stays one exactly when that byte is a digit or whitespace.
+    std::mt19937 rng(7);
+    for (std::size_t position = 0; position < chunk_size; ++position) {
+        auto chunk = random_digits_and_spaces<chunk_size>(rng);
+        EXPECT_TRUE(TypeParam::classify(chunk.data()).only_digits_and_spaces);
+        for (int value = 0; value < 256; ++value) {
+            chunk[position] = static_cast<char>(value);
+            EXPECT_EQ(TypeParam::classify(chunk.data()).only_digits_and_spaces,
+                      is_digit_or_space(static_cast<unsigned char>(value)))
+                << "byte " << value << " at " << position;
+        }
+    }
+}
+
+TYPED_TEST(Kernels, ShortValuesAreThoseOfTheDigitsBeforeEachByte)
+{
+    std::mt19937 rng(20261214);
+    std::uniform_int_distribution<int> any_byte(0, 255);
+    for (int round = 0; round < 2000; ++round) {
+        // Three bytes of lead-in, which short_values reads: whitespace just
+        // before the chunk, and any bytes before that.
+        auto bytes = random_digits_and_spaces<3 + chunk_size>(rng);
+        bytes[0] = static_cast<char>(any_byte(rng));
+        bytes[1] = static_cast<char>(any_byte(rng));
+        bytes[2] = round % 2 == 0 ? ' ' : '\n';
+        const char* chunk = bytes.data() + 3;
+        short_integer_values values;
+        TypeParam::short_values(chunk, values);
+        for (std::ptrdiff_t i = 0; i < chunk_size; ++i) {
+            const auto digit = [&](std::ptrdiff_t at) { return static_cast<unsigned char>(chunk[at]); };
+            if (!is_digit(digit(i - 1)))
+                continue;
+            const bool has_tens = is_digit(digit(i - 2));
+            const bool has_hundreds = has_tens && is_digit(digit(i - 3));
+            const int last_two = (digit(i - 1) - '0') + (has_tens ? 10 * (digit(i - 2) - '0') : 0);
+            const int hundreds = has_hundreds ? digit(i - 3) - '0' : 0;
+            SCOPED_TRACE(testing::Message() << "round " << round << " index " << i);
+            EXPECT_EQ(values.last_two[static_cast<std::size_t>(i)], last_two);
+            EXPECT_EQ(values.hundreds[static_cast<std::size_t>(i)], hundreds);
+        }
+    }
+}
+
+}  // namespace
