@@ -7,8 +7,8 @@
 #   ROUNDS=9 bench/run.sh   more rounds
 #
 # Peers and data live outside the repository, in $BENCH_DIR (default
-# /tmp/age_report_bench). Results: $BENCH_DIR/results/{times.csv,targets.txt,
-# times.png,micro.txt}.
+# /tmp/age_report_bench). Results: $BENCH_DIR/results/{times.csv,ratios.csv,
+# floor.csv,targets.txt,times.png,micro.txt,profile.md,kernels.md}.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,7 +21,7 @@ mkdir -p "$bench_dir/data" "$results" "$bench_dir/node"
 # Peers from Debian, DuckDB from the npm registry.
 missing=()
 for pair in hyperfine:hyperfine datamash:datamash gnuplot:gnuplot-nox mawk:mawk python3:python3 \
-    node:nodejs npm:npm /usr/bin/time:time; do
+    node:nodejs npm:npm /usr/bin/time:time perf:linux-perf; do
     command -v "${pair%%:*}" > /dev/null || missing+=("${pair#*:}")
 done
 dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed' ||
@@ -77,7 +77,8 @@ for size in "${sizes[@]}"; do
     cd "$bench_dir/data/$size"
     echo "== $size ages: $("$tool")" >&2
     cat ages.dat > /dev/null  # the page cache is warm for every tool
-    for ((round = 1; round <= rounds; round++)); do
+    # Round 0 is the warm-up, and is not kept.
+    for ((round = 0; round <= rounds; round++)); do
         # Each round runs every tool once, starting from a different one, so
         # that they are measured in alternation under the same conditions.
         args=()
@@ -85,7 +86,9 @@ for size in "${sizes[@]}"; do
             k=$(((i + round) % ${#names[@]}))
             args+=(--command-name "${names[k]}" "${commands[k]/SIZE/$size}")
         done
-        hyperfine --warmup 1 --runs 1 --style none --export-json "$results/round-$size-$round.json" "${args[@]}"
+        export=$results/round-$size-$round.json
+        ((round > 0)) || export=$results/warm-up.json
+        hyperfine --runs 1 --style none --export-json "$export" "${args[@]}"
     done
 done
 
@@ -97,6 +100,15 @@ for size in "${sizes[@]}"; do
 done
 
 "$repo/build/bench/bench/reader_bench" --benchmark_min_time=1 | tee "$results/micro.txt"
+
+# Where the 20,000,000-age run spends its time, and each kernel's instructions
+# per chunk where the cross compilers are installed.
+if [[ -s $bench_dir/data/20000000/ages.dat ]]; then
+    "$repo/bench/profile.sh" "$tool" "$bench_dir/data/20000000" | tee "$results/profile.md"
+fi
+if command -v aarch64-linux-gnu-g++ > /dev/null && command -v s390x-linux-gnu-g++ > /dev/null; then
+    "$repo/bench/kernel_instructions.sh" | tee "$results/kernels.md"
+fi
 
 python3 "$repo/bench/summarize.py" "$results"
 gnuplot -e "data='$results/times.csv'; out='$results/times.png'" "$repo/bench/plot.gp"
