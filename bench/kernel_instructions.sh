@@ -1,47 +1,56 @@
 #!/usr/bin/env bash
-# Counts the instructions of each kernel's two functions (classify and
-# short_values) as compiled for each processor, with the release build's
-# optimisation: the work per 64-byte chunk, since both are free of loops and
-# branches once compiled (checked here). Emulators say nothing about speed, so
-# this is how the NEON kernel and the portable kernel on other processors
-# compare with the SSE2 kernel here.
+# Counts the instructions each kernel executes for one typical 64-byte chunk
+# (ages one per line): its classify and its short_values, as compiled for each
+# processor with the release build's optimisation, run once under qemu-user
+# with one instruction per translation block and every executed block logged.
+# Emulators say nothing about speed, so this is how the NEON kernel, and the
+# portable kernel on other processors, compare with the SSE2 kernel here.
 #
 #   bench/kernel_instructions.sh
 #
-# Needs the cross compilers of the test matrix (g++-aarch64-linux-gnu,
-# g++-s390x-linux-gnu), which `bash .ci/platform test-aarch64 test-s390x`
-# installs.
+# Needs the cross compilers and qemu-user-static of the test matrix, which
+# `bash .ci/platform test-aarch64 test-s390x` installs.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# processor, compiler, objdump, kernel type, kernel name, conditional-branch mnemonics
+# processor, compiler prefix, qemu, kernel type, kernel name
 targets=(
-    "x86-64 g++ objdump sse2_kernel sse2 ^j"
-    "x86-64 g++ objdump swar_kernel portable ^j"
-    "aarch64 aarch64-linux-gnu-g++ aarch64-linux-gnu-objdump neon_kernel neon ^(b\\.|cbn?z|tbn?z)"
-    "aarch64 aarch64-linux-gnu-g++ aarch64-linux-gnu-objdump swar_kernel portable ^(b\\.|cbn?z|tbn?z)"
-    "s390x s390x-linux-gnu-g++ s390x-linux-gnu-objdump swar_kernel portable ^(j|br[^a-z]|brc|brct|cij|cgij|clij|clgij)"
+    "x86-64 x86_64-linux-gnu- qemu-x86_64-static sse2_kernel sse2"
+    "x86-64 x86_64-linux-gnu- qemu-x86_64-static swar_kernel portable"
+    "aarch64 aarch64-linux-gnu- qemu-aarch64-static neon_kernel neon"
+    "aarch64 aarch64-linux-gnu- qemu-aarch64-static swar_kernel portable"
+    "s390x s390x-linux-gnu- qemu-s390x-static swar_kernel portable"
 )
 
 echo "| processor | kernel | classify | short_values | per chunk |"
 echo "|---|---|---:|---:|---:|"
 for target in "${targets[@]}"; do
-    read -r processor compiler objdump kernel name branches <<< "$target"
-    object=$work/$processor-$name.o
-    "$compiler" -std=c++20 -O3 -DNDEBUG -I"$repo/src" -DKERNEL="$kernel" \
-        -c "$repo/bench/kernel_probe.cpp" -o "$object"
-    counts=$("$objdump" -d --no-show-raw-insn "$object" | awk -v branches="$branches" '
-        /^[0-9a-f]+ <probe_/ { name = $2; next }
-        /^ +[0-9a-f]+:/ && name != "" {
-            count[name]++
-            if ($2 ~ branches) branched[name]++
-        }
-        END {
-            for (n in branched) { print "a loop or branch in " n > "/dev/stderr"; exit 1 }
-            printf "%d %d\n", count["<probe_classify>:"], count["<probe_short_values>:"]
-        }')
-    read -r classify short_values <<< "$counts"
+    read -r processor prefix qemu kernel name <<< "$target"
+    program=$work/$processor-$name
+    "${prefix}g++" -std=c++20 -O3 -DNDEBUG -I"$repo/src" -DKERNEL="$kernel" -static \
+        "$repo/bench/kernel_probe.cpp" -o "$program"
+    "$qemu" -singlestep -d exec,nochain -D "$program.log" "$program" ||
+        { echo "$processor $name: the chunk did not take the digits-and-whitespace path" >&2; exit 1; }
+    read -r classify short_values < <(python3 - "$program.log" <("${prefix}nm" -S "$program") <<'PY'
+import re, sys
+log, symbols = sys.argv[1], sys.argv[2]
+ranges = {}
+for line in open(symbols):
+    fields = line.split()
+    if len(fields) == 4 and fields[3] in ("probe_classify", "probe_short_values"):
+        start = int(fields[0], 16)
+        ranges[fields[3]] = (start, start + int(fields[1], 16))
+counts = dict.fromkeys(ranges, 0)
+for line in open(log):
+    found = re.search(r"\[[0-9a-f]+/([0-9a-f]+)/", line)
+    if found:
+        pc = int(found.group(1), 16)
+        for name, (start, end) in ranges.items():
+            counts[name] += start <= pc < end
+print(counts["probe_classify"], counts["probe_short_values"])
+PY
+)
     echo "| $processor | $name | $classify | $short_values | $((classify + short_values)) |"
 done

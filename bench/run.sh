@@ -3,8 +3,9 @@
 # tool on its portable kernel, and the tools a user would reach for to find the
 # most frequent value in a column of numbers, on data files of 10^4 to 10^8 ages.
 #
-#   bench/run.sh            everything, 5 alternating rounds per size
-#   ROUNDS=9 bench/run.sh   more rounds
+#   bench/run.sh            everything: per size, 15 runs each of both builds
+#                           and the floor, and 5 runs of every tool
+#   RUNS=9 FLOOR_RUNS=31 bench/run.sh   more runs
 #
 # Peers and data live outside the repository, in $BENCH_DIR (default
 # /tmp/age_report_bench). Results: $BENCH_DIR/results/{times.csv,ratios.csv,
@@ -13,7 +14,8 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 bench_dir=${BENCH_DIR:-/tmp/age_report_bench}
-rounds=${ROUNDS:-5}
+runs=${RUNS:-5}
+floor_runs=${FLOOR_RUNS:-15}
 sizes=(${SIZES:-10000 100000 1000000 10000000 20000000 100000000})
 results=$bench_dir/results
 mkdir -p "$bench_dir/data" "$results" "$bench_dir/node"
@@ -72,24 +74,26 @@ commands=(
     "cat ages.dat > /dev/null"
 )
 
-rm -f "$results"/round-*.json
+rm -f "$results"/peers-*.json "$results"/floor-*.json
 for size in "${sizes[@]}"; do
     cd "$bench_dir/data/$size"
     echo "== $size ages: $("$tool")" >&2
     cat ages.dat > /dev/null  # the page cache is warm for every tool
-    # Round 0 is the warm-up, and is not kept.
-    for ((round = 0; round <= rounds; round++)); do
-        # Each round runs every tool once, starting from a different one, so
-        # that they are measured in alternation under the same conditions.
-        args=()
-        for ((i = 0; i < ${#names[@]}; i++)); do
-            k=$(((i + round) % ${#names[@]}))
-            args+=(--command-name "${names[k]}" "${commands[k]/SIZE/$size}")
-        done
-        export=$results/round-$size-$round.json
-        ((round > 0)) || export=$results/warm-up.json
-        hyperfine --runs 1 --style none --export-json "$export" "${args[@]}"
+
+    # Each command as hyperfine runs it: a warm-up, then its runs back to
+    # back. On a virtual machine, memory left alone for a while can come back
+    # slowly when first touched again, which back-to-back runs keep the same
+    # for every tool. Both builds and the floor first, with more runs, since
+    # they are compared closely.
+    hyperfine -N --warmup 3 --runs "$floor_runs" --style none \
+        --export-json "$results/floor-$size.json" \
+        --command-name age_report "$tool" --command-name portable "$portable" \
+        --command-name floor "$floor $size"
+    args=()
+    for ((k = 0; k < ${#names[@]}; k++)); do
+        args+=(--command-name "${names[k]}" "${commands[k]/SIZE/$size}")
     done
+    hyperfine --warmup 1 --runs "$runs" --style none --export-json "$results/peers-$size.json" "${args[@]}"
 done
 
 # Peak resident memory of the tool, for the memory target.

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
-"""Medians, ratios and target checks from the rounds that run.sh recorded.
+"""Medians, ratios and target checks from the runs that run.sh recorded.
 
 Usage: summarize.py RESULTS_DIR
-Reads round-SIZE-ROUND.json (hyperfine exports) and peak_rss.txt; writes
+Reads peers-SIZE.json and floor-SIZE.json (hyperfine exports) and peak_rss.txt; writes
 times.csv (median seconds per tool), ratios.csv (each tool's median over
 age_report's), floor.csv (both builds over the floor, and the CPU time of the
 portable build over the vector build's) and targets.txt, and prints the tables
@@ -30,16 +30,22 @@ def final_capacity(ages):
 
 def main(results):
     samples = {}
-    cpu_samples = {}  # user + system seconds of each run
-    for path in glob.glob(os.path.join(results, "round-*-*.json")):
-        size = int(os.path.basename(path).split("-")[1])
+    for path in glob.glob(os.path.join(results, "peers-*.json")):
+        size = int(os.path.basename(path).split("-")[1].split(".")[0])
         for result in json.load(open(path))["results"]:
             samples.setdefault(size, {}).setdefault(result["command"], []).extend(result["times"])
-            cpu_samples.setdefault(size, {}).setdefault(result["command"], []).append(
-                result["user"] + result["system"])
     sizes = sorted(samples)
     median = {s: {t: statistics.median(samples[s][t]) for t in TOOLS} for s in sizes}
-    cpu = {s: {t: statistics.median(cpu_samples[s][t]) for t in TOOLS} for s in sizes}
+
+    # Both builds and the floor, run back to back: median wall time, and the
+    # mean CPU time (user + system) that hyperfine reports.
+    floor_runs = {}
+    for path in glob.glob(os.path.join(results, "floor-*.json")):
+        size = int(os.path.basename(path).split("-")[1].split(".")[0])
+        floor_runs[size] = {r["command"]: (statistics.median(r["times"]), r["user"] + r["system"],
+                                           len(r["times"]))
+                            for r in json.load(open(path))["results"]}
+    floor_sizes = sorted(floor_runs)
     runs = min(len(v) for s in sizes for v in samples[s].values())
 
     with open(os.path.join(results, "times.csv"), "w") as out:
@@ -52,26 +58,34 @@ def main(results):
             ours = median[s]["age_report"]
             out.write(f"{s}," + ",".join(f"{median[s][t] / ours:.3f}" for t in TOOLS) + "\n")
 
+    def floor_row(s):
+        f = floor_runs[s]
+        return (f["age_report"][0] / f["floor"][0], f["portable"][0] / f["floor"][0],
+                f["portable"][1] / f["age_report"][1])
+
     with open(os.path.join(results, "floor.csv"), "w") as out:
         out.write("ages,age_report/floor,portable/floor,portable cpu/age_report cpu\n")
-        for s in sizes:
-            m, c = median[s], cpu[s]
-            out.write(f"{s},{m['age_report'] / m['floor']:.3f},{m['portable'] / m['floor']:.3f},"
-                      f"{c['portable'] / c['age_report']:.3f}\n")
+        for s in floor_sizes:
+            out.write(f"{s}," + ",".join(f"{x:.3f}" for x in floor_row(s)) + "\n")
 
-    print(f"Median whole-process time of {runs} alternating runs (ms)\n")
+    print(f"Median whole-process time of {runs} runs back to back, after a warm-up (ms)\n")
     print("| ages | " + " | ".join(TOOLS) + " |")
     print("|---:|" + "---:|" * len(TOOLS))
     for s in sizes:
         print(f"| {s:,} | " + " | ".join(f"{median[s][t] * 1000:.1f}" for t in TOOLS) + " |")
-    print("\nEach build's time over the floor's, and CPU time (user + system, median) of the two builds\n")
-    print("| ages | age_report / floor | portable / floor | age_report CPU ms | portable CPU ms | portable CPU / age_report CPU |")
-    print("|---:|---:|---:|---:|---:|---:|")
-    for s in sizes:
-        m, c = median[s], cpu[s]
-        print(f"| {s:,} | {m['age_report'] / m['floor']:.2f} | {m['portable'] / m['floor']:.2f} | "
-              f"{c['age_report'] * 1000:.1f} | {c['portable'] * 1000:.1f} | "
-              f"{c['portable'] / c['age_report']:.2f} |")
+    if floor_sizes:
+        n = floor_runs[floor_sizes[0]]["floor"][2]
+        print(f"\nBoth builds and the floor, {n} runs each back to back: median time (ms), "
+              "mean CPU time (user + system, ms), and the ratios\n")
+        print("| ages | floor | age_report | portable | age_report / floor | portable / floor "
+              "| age_report CPU | portable CPU | portable CPU / age_report CPU |")
+        print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        for s in floor_sizes:
+            f = floor_runs[s]
+            over_floor, portable_over_floor, cpu_ratio = floor_row(s)
+            print(f"| {s:,} | {f['floor'][0] * 1000:.1f} | {f['age_report'][0] * 1000:.1f} | "
+                  f"{f['portable'][0] * 1000:.1f} | {over_floor:.2f} | {portable_over_floor:.2f} | "
+                  f"{f['age_report'][1] * 1000:.1f} | {f['portable'][1] * 1000:.1f} | {cpu_ratio:.2f} |")
     print("\nEach peer's time over age_report's\n")
     print("| ages | " + " | ".join(PEERS) + " |")
     print("|---:|" + "---:|" * len(PEERS))
@@ -83,17 +97,18 @@ def main(results):
     if TARGET_SIZE in median:
         m = median[TARGET_SIZE]
         ours = m["age_report"]
-        c = cpu[TARGET_SIZE]
         checks += [
-            ("age_report time / floor time <= 1.1", ours / m["floor"], ours / m["floor"] <= 1.1),
-            ("portable time / floor time <= 1.2", m["portable"] / m["floor"],
-             m["portable"] / m["floor"] <= 1.2),
-            ("portable CPU time / age_report CPU time <= 1.3", c["portable"] / c["age_report"],
-             c["portable"] / c["age_report"] <= 1.3),
             ("datamash time / age_report time >= 40", m["datamash"] / ours, m["datamash"] / ours >= 40),
             ("DuckDB time / age_report time >= 5", m["duckdb"] / ours, m["duckdb"] / ours >= 5),
             ("age_report time / wc -w time <= 0.5", ours / m["wc"], ours / m["wc"] <= 0.5),
             ("age_report time / cat time (reported)", ours / m["cat"], True),
+        ]
+    if TARGET_SIZE in floor_runs:
+        over_floor, portable_over_floor, cpu_ratio = floor_row(TARGET_SIZE)
+        checks += [
+            ("age_report time / floor time <= 1.1", over_floor, over_floor <= 1.1),
+            ("portable time / floor time <= 1.2", portable_over_floor, portable_over_floor <= 1.2),
+            ("portable CPU time / age_report CPU time <= 1.3", cpu_ratio, cpu_ratio <= 1.3),
         ]
     if SMALL in median and LARGE in median:
         per_age = (median[LARGE]["age_report"] / LARGE) / (median[SMALL]["age_report"] / SMALL)

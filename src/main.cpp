@@ -2,7 +2,6 @@
 // which one occurs most often.
 #include "age_report.h"
 #include "integer_tokens.h"
-#include "simd.h"
 
 #include <filesystem>
 #include <fstream>
@@ -19,11 +18,12 @@
 #endif
 
 // The reader's loop runs about a fifth faster with BMI1, BMI2 and POPCNT (tzcnt,
-// blsr and shlx for its bit masks, popcnt for its line count). Where g++ can, it
-// builds a second copy for processors that have them, picked as the program
-// starts. The pick needs ifunc, which only ELF systems with glibc's loader have.
+// blsr and shlx for its bit masks, popcnt for its line count), whichever kernel
+// it runs on. Where g++ can, it builds a second copy for processors that have
+// them, picked as the program starts. The pick needs ifunc, which only ELF
+// systems with glibc's loader have.
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
-    defined(__GLIBC__) && AGE_REPORT_SSE2
+    defined(__GLIBC__)
 #define AGE_REPORT_PER_PROCESSOR [[gnu::target_clones("arch=x86-64-v3", "default")]]
 #else
 #define AGE_REPORT_PER_PROCESSOR
