@@ -12,12 +12,12 @@ perf record --quiet -e cpu-clock -F 10000 -o "$data" "$tool" > /dev/null
 perf report -i "$data" --no-children --sort dso,symbol --stdio 2> /dev/null | python3 -c '
 import re, sys
 groups = {}
-order = ["page faults: the kernel zeroing and mapping fresh pages of the buffer",
-         "reading: the kernel copying the file into the read block",
+order = ["page faults: the system zeroing and mapping fresh pages of the buffer",
+         "reading: the system copying the file into the read block",
          "finding the ages and storing them in the buffer",
          "growth copies: moving the buffer into the next, larger one",
          "sort: counting the ages and writing them back in order",
-         "the most frequent age: one pass over the sorted ages",
+         "the most frequent age: a search for the end of each run of the sorted ages",
          "the rest: starting, opening the file, writing the line"]
 for line in sys.stdin:
     m = re.match(r"\s+([\d.]+)%\s+(\S+)\s+\[(.)\]\s+(.*\S)", line)

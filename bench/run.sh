@@ -74,7 +74,7 @@ commands=(
     "cat ages.dat > /dev/null"
 )
 
-rm -f "$results"/peers-*.json "$results"/floor-*.json
+rm -f "$results"/*.json
 for size in "${sizes[@]}"; do
     cd "$bench_dir/data/$size"
     echo "== $size ages: $("$tool")" >&2
@@ -114,6 +114,9 @@ if command -v aarch64-linux-gnu-g++ > /dev/null && command -v s390x-linux-gnu-g+
     "$repo/bench/kernel_instructions.sh" | tee "$results/kernels.md"
 fi
 
-python3 "$repo/bench/summarize.py" "$results"
+# The plot is drawn whether or not every target was met; the exit status says.
+status=0
+python3 "$repo/bench/summarize.py" "$results" || status=$?
 gnuplot -e "data='$results/times.csv'; out='$results/times.png'" "$repo/bench/plot.gp"
 echo "plot: $results/times.png" >&2
+exit "$status"
