@@ -20,18 +20,15 @@ sizes=(${SIZES:-10000 100000 1000000 10000000 20000000 100000000})
 results=$bench_dir/results
 mkdir -p "$bench_dir/data" "$results" "$bench_dir/node"
 
-# Peers from Debian, DuckDB from the npm registry.
+# Peers from Debian, DuckDB from the npm registry. A peer counts as there when
+# its command is, wherever it came from.
+source "$repo/scripts/packages.sh"
 missing=()
 for pair in hyperfine:hyperfine datamash:datamash gnuplot:gnuplot-nox mawk:mawk python3:python3 \
     node:nodejs npm:npm /usr/bin/time:time perf:linux-perf; do
     command -v "${pair%%:*}" > /dev/null || missing+=("${pair#*:}")
 done
-dpkg-query -W -f='${Status}' libbenchmark-dev 2>/dev/null | grep -q 'install ok installed' ||
-    missing+=(libbenchmark-dev)
-if ((${#missing[@]})); then
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+need_packages "${build_packages[@]}" libbenchmark-dev "${missing[@]}"
 if [[ ! -d $bench_dir/node/node_modules/@duckdb/node-api ]]; then
     (cd "$bench_dir/node" && npm init -y >/dev/null && npm install --no-fund --no-audit @duckdb/node-api)
 fi

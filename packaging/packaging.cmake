@@ -2,8 +2,6 @@
 # Debian package on Linux, a zip archive on Windows. The version of all of
 # them is the project's.
 
-set(AGE_REPORT_CONTACT "The age_report authors <maintainers@users.noreply.c-seed-67a59457.example>")
-
 if(WIN32)
   # The tool and its README side by side, as they come out of the archive.
   install(TARGETS age_report RUNTIME DESTINATION .)
@@ -71,7 +69,7 @@ endif()
 
 set(CPACK_PACKAGE_NAME age_report)
 set(CPACK_PACKAGE_VENDOR "The age_report authors")
-set(CPACK_PACKAGE_CONTACT "${AGE_REPORT_CONTACT}")
+set(CPACK_PACKAGE_CONTACT "The age_report authors <maintainers@users.noreply.c-seed-67a59457.example>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "count the ages in a file and name the most frequent one")
 set(CPACK_STRIP_FILES ON)
 include(CPack)

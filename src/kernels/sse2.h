@@ -38,19 +38,18 @@ struct sse2_kernel {
             return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marked))};
         };
         chunk_masks masks;
-        __m128i others = _mm_setzero_si128();  // neither whitespace nor a digit
+        __m128i spaces_or_digits = _mm_set1_epi8(-1);
         for (int part = 0; part < chunk_size / 16; ++part) {
             const __m128i bytes = load(chunk + 16 * part);
             const __m128i space = _mm_or_si128(bytes_in_range(bytes, '\t', '\r' - '\t'),
                                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
             const __m128i digit = bytes_in_range(bytes, '0', '9' - '0');
-            others = _mm_or_si128(others, _mm_andnot_si128(_mm_or_si128(space, digit),
-                                                           _mm_set1_epi8(-1)));
+            spaces_or_digits = _mm_and_si128(spaces_or_digits, _mm_or_si128(space, digit));
             const int shift = 16 * part;
             masks.spaces |= mask(space) << shift;
             masks.line_feeds |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))) << shift;
         }
-        masks.only_digits_and_spaces = _mm_movemask_epi8(others) == 0;
+        masks.only_digits_and_spaces = _mm_movemask_epi8(spaces_or_digits) == 0xFFFF;
         return masks;
     }
 
