@@ -2,6 +2,7 @@
 // and the scan for the most frequent age.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -59,6 +60,15 @@ inline store_outcome store_if_age(std::int32_t*& ages, std::int32_t& capacity,
     ages[count] = static_cast<std::int32_t>(value);
     ++count;
     return store_outcome::stored;
+}
+
+// Where `wanted` more ages can be written without growth: ages + count, or
+// nullptr when the buffer has fewer free slots. A caller that stores many ages
+// at once checks the room once, and then sets the count itself.
+inline std::int32_t* free_age_slots(std::int32_t* ages, std::int32_t capacity,
+                                    std::int32_t count, std::ptrdiff_t wanted) noexcept
+{
+    return capacity - count >= wanted ? ages + count : nullptr;
 }
 
 // Puts ages[0] to ages[count - 1] into ascending order in place, without heap

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <bit>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <istream>
@@ -46,6 +47,24 @@ struct token_scanner {
 };
 
 enum class scan_status { more, not_an_integer, stopped };
+
+// A chunk holds at most this many integer ends: each needs a digit before it.
+inline constexpr std::ptrdiff_t max_short_integers_per_chunk = chunk_size / 2;
+
+// A sink of integers (see scan_bytes) that keeps just those from 0 to
+// Sink::largest_kept can also take the short unsigned integers of a chunk
+// without a call for each one:
+//   short_integer_slots(n) is where n values may be written one after another,
+//     or nullptr when the sink has less room than that;
+//   short_integers_written(end) takes the values before `end`.
+// Values that are not kept are written too, and written over.
+template <class Sink>
+concept short_integer_sink =
+    requires(Sink& sink, std::int32_t* slot) {
+        { Sink::largest_kept } -> std::convertible_to<std::int32_t>;
+        { sink.short_integer_slots(std::ptrdiff_t{}) } -> std::same_as<std::int32_t*>;
+        sink.short_integers_written(slot);
+    } && Sink::largest_kept < short_value_limit;
 
 namespace integer_tokens_detail {
 
@@ -98,6 +117,59 @@ scan_status end_token(token_scanner& s, OnInteger& on_integer)
                                                             : scan_status::stopped;
 }
 
+// Any run of this many decimal digits fits in 64 bits.
+inline constexpr std::ptrdiff_t exact_digits = 19;
+
+// The magnitude of the digits [first, last), saturated at integer_magnitude_cap.
+inline std::uint64_t capped_magnitude(const char* first, const char* last) noexcept
+{
+    std::uint64_t magnitude = 0;
+    for (; first != last && magnitude < integer_magnitude_cap; ++first)
+        magnitude = append_digit(magnitude, static_cast<unsigned char>(*first));
+    return magnitude;
+}
+
+// Hands on the integers of the chunk at `chunk` that end before the whitespace
+// bytes marked in `ends`, whose values `values` holds; false when on_integer
+// asks to stop.
+template <class Kernel, class OnInteger>
+bool hand_on_short_integers(const char* chunk, short_integer_values& values,
+                            std::uint64_t ends, OnInteger& on_integer)
+{
+    if constexpr (short_integer_sink<OnInteger>) {
+        // One check of the room for the whole chunk, and neither a check nor a
+        // branch for each value. The values go in groups of eight, so that the
+        // loop ends where the processor predicts it will; the last group may
+        // write past the last value, which the room allows.
+        if (std::int32_t* slots = on_integer.short_integer_slots(max_short_integers_per_chunk)) {
+            constexpr int group = 8;
+            values.values[chunk_size] = 0;
+            std::uint64_t kept =
+                ends & Kernel::template values_at_most<OnInteger::largest_kept>(values);
+            const int count = std::popcount(kept);
+            for (int first = 0; first < count; first += group) {
+                for (int k = 0; k < group; ++k) {
+                    // countr_zero of no bits is chunk_size, the index set above.
+                    slots[first + k] = values.values[static_cast<std::size_t>(std::countr_zero(kept))];
+                    kept &= kept - 1;
+                }
+            }
+            on_integer.short_integers_written(slots + count);
+            return true;
+        }
+    }
+    for (; ends != 0; ends &= ends - 1) {
+        const auto end = static_cast<std::size_t>(std::countr_zero(ends));
+        std::int32_t value = values.values[end];
+        // Only an integer of three digits reaches the mark.
+        if (value == short_value_overflow)
+            value = static_cast<std::int32_t>(capped_magnitude(chunk + end - 3, chunk + end));
+        if (!on_integer(value))
+            return false;
+    }
+    return true;
+}
+
 // Scans whole chunks from `p` while a chunk fits before `last`, where `last`
 // follows a whitespace byte and `first` is the first readable byte. `p` must be
 // at whitespace or at the start of a token. Takes the integers of chunks that
@@ -123,11 +195,8 @@ scan_status scan_chunks(const char* first, const char*& p, const char* last, std
         if (masks.only_digits_and_spaces && four_digits == 0 && p - first >= 3) {
             short_integer_values values;
             Kernel::short_values(p, values);
-            for (std::uint64_t ends = spaces & ~((spaces << 1) | 1); ends != 0; ends &= ends - 1) {
-                const auto end = static_cast<std::size_t>(std::countr_zero(ends));
-                if (!on_integer(values.last_two[end] + 100 * values.hundreds[end]))
-                    return scan_status::stopped;
-            }
+            if (!hand_on_short_integers<Kernel>(p, values, spaces & ~((spaces << 1) | 1), on_integer))
+                return scan_status::stopped;
             // Left: an integer that runs into the next chunk, if any.
             starts = spaces >> (chunk_size - 1) != 0
                          ? 0
@@ -145,18 +214,6 @@ scan_status scan_chunks(const char* first, const char*& p, const char* last, std
     }
     chunk_end = p;
     return scan_status::more;
-}
-
-// Any run of this many decimal digits fits in 64 bits.
-inline constexpr std::ptrdiff_t exact_digits = 19;
-
-// The magnitude of the digits [first, last), saturated at integer_magnitude_cap.
-inline std::uint64_t capped_magnitude(const char* first, const char* last) noexcept
-{
-    std::uint64_t magnitude = 0;
-    for (; first != last && magnitude < integer_magnitude_cap; ++first)
-        magnitude = append_digit(magnitude, static_cast<unsigned char>(*first));
-    return magnitude;
 }
 
 // Takes the current token's bytes from `p` on, one at a time, up to the token's

@@ -63,6 +63,48 @@ std::optional<std::uint64_t> regular_file_size(const std::filesystem::file_statu
     return size;
 }
 
+// Takes the reader's integers into the age buffer: one at a time through
+// store_if_age, and a chunk's short ones at once when the buffer has room for
+// them all. The buffer is the caller's; the sink only refers to it.
+class age_sink {
+public:
+    age_sink(std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count,
+             store_outcome& failed_store) noexcept
+        : ages_(ages), capacity_(capacity), count_(count), failed_store_(failed_store)
+    {
+    }
+
+    // False, with the failure kept, when the buffer can take no more.
+    bool operator()(std::int64_t value) const noexcept
+    {
+        const store_outcome outcome = store_if_age(ages_, capacity_, count_, value);
+        const bool stored_or_dropped =
+            outcome == store_outcome::stored || outcome == store_outcome::dropped;
+        if (!stored_or_dropped)
+            failed_store_ = outcome;
+        return stored_or_dropped;
+    }
+
+    std::int32_t* short_integer_slots(std::ptrdiff_t wanted) const noexcept
+    {
+        return free_age_slots(ages_, capacity_, count_, wanted);
+    }
+
+    // What store_if_age keeps of the integers from 0 on.
+    static constexpr std::int32_t largest_kept = oldest_age;
+
+    void short_integers_written(const std::int32_t* end) const noexcept
+    {
+        count_ = static_cast<std::int32_t>(end - ages_);
+    }
+
+private:
+    std::int32_t*& ages_;
+    std::int32_t& capacity_;
+    std::int32_t& count_;
+    store_outcome& failed_store_;
+};
+
 bool write_report(std::ostream& out, std::int32_t count, std::optional<std::int32_t> age)
 {
     out << "The file contained " << count << " ages. ";
@@ -99,14 +141,8 @@ AGE_REPORT_FLATTEN AGE_REPORT_PER_PROCESSOR int report_ages(std::int32_t*& ages,
     std::int32_t* held_ages = ages;
     std::int32_t held_capacity = capacity;
     std::int32_t held_count = count;
-    const read_status status = read_integers(file, scanner, [&](std::int64_t value) {
-        const store_outcome outcome = store_if_age(held_ages, held_capacity, held_count, value);
-        const bool stored_or_dropped =
-            outcome == store_outcome::stored || outcome == store_outcome::dropped;
-        if (!stored_or_dropped)
-            failed_store = outcome;
-        return stored_or_dropped;
-    }, size);
+    const read_status status = read_integers(
+        file, scanner, age_sink(held_ages, held_capacity, held_count, failed_store), size);
     ages = held_ages;
     capacity = held_capacity;
     count = held_count;

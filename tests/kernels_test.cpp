@@ -12,6 +12,7 @@
 #include <random>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace {
 
@@ -105,15 +106,43 @@ TYPED_TEST(Kernels, ShortValuesAreThoseOfTheDigitsBeforeEachByte)
             const auto digit = [&](std::ptrdiff_t at) { return static_cast<unsigned char>(chunk[at]); };
             if (!is_digit(digit(i - 1)))
                 continue;
-            const bool has_tens = is_digit(digit(i - 2));
-            const bool has_hundreds = has_tens && is_digit(digit(i - 3));
-            const int last_two = (digit(i - 1) - '0') + (has_tens ? 10 * (digit(i - 2) - '0') : 0);
-            const int hundreds = has_hundreds ? digit(i - 3) - '0' : 0;
+            int value = digit(i - 1) - '0';
+            if (is_digit(digit(i - 2))) {
+                value += 10 * (digit(i - 2) - '0');
+                if (is_digit(digit(i - 3)))
+                    value += 100 * (digit(i - 3) - '0');
+            }
             SCOPED_TRACE(testing::Message() << "round " << round << " index " << i);
-            EXPECT_EQ(values.last_two[static_cast<std::size_t>(i)], last_two);
-            EXPECT_EQ(values.hundreds[static_cast<std::size_t>(i)], hundreds);
+            EXPECT_EQ(values.values[static_cast<std::size_t>(i)],
+                      value < short_value_limit ? value : short_value_overflow);
         }
     }
+}
+
+// values_at_most for one limit: every byte value at every index.
+template <class Kernel, std::uint8_t limit>
+void expect_values_at_most()
+{
+    for (int first = 0; first < 256; ++first) {
+        short_integer_values values;
+        for (std::size_t i = 0; i < chunk_size; ++i)
+            values.values[i] = static_cast<std::uint8_t>((first + 37 * i) % 256);
+        const std::uint64_t at_most = Kernel::template values_at_most<limit>(values);
+        for (std::size_t i = 0; i < chunk_size; ++i) {
+            EXPECT_EQ((at_most >> i) & 1, std::uint64_t{values.values[i] <= limit})
+                << "limit " << int{limit} << " value " << int{values.values[i]} << " at " << i;
+        }
+    }
+}
+
+TYPED_TEST(Kernels, ValuesAtMostALimitAreMarked)
+{
+    // Limits at the ends, around the age limit and on both sides of 0x80,
+    // where the portable kernel changes its test.
+    constexpr std::array<std::uint8_t, 12> limits{0, 1, 9, 99, 126, 127, 128, 129, 130, 131, 254, 255};
+    [&]<std::size_t... k>(std::index_sequence<k...>) {
+        (expect_values_at_most<TypeParam, limits[k]>(), ...);
+    }(std::make_index_sequence<limits.size()>{});
 }
 
 }  // namespace

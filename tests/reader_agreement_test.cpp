@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <random>
 #include <sstream>
@@ -37,6 +38,7 @@ std::string sign(random_bytes& rng)
 
 enum class file_kind {
     ages_one_per_line,
+    short_unsigned,
     unsigned_of_every_length,
     every_kind_of_integer,
     long_whitespace,
@@ -45,6 +47,8 @@ enum class file_kind {
 // One integer token, of a kind that stresses a different part of the reader.
 std::string integer_token(random_bytes& rng, file_kind kind)
 {
+    if (kind == file_kind::short_unsigned)
+        return digits(rng, 1 + pick(rng, 3));
     if (kind == file_kind::unsigned_of_every_length)
         return digits(rng, 1 + pick(rng, 12));
     if (kind == file_kind::ages_one_per_line && pick(rng, 10) != 0)
@@ -106,7 +110,8 @@ std::string random_integer_file(const random_file_case& c)
 std::vector<random_file_case> random_file_cases()
 {
     std::vector<random_file_case> cases;
-    for (file_kind kind : {file_kind::ages_one_per_line, file_kind::unsigned_of_every_length,
+    for (file_kind kind : {file_kind::ages_one_per_line, file_kind::short_unsigned,
+                           file_kind::unsigned_of_every_length,
                            file_kind::every_kind_of_integer, file_kind::long_whitespace}) {
         for (unsigned seed = 1; seed <= 12; ++seed)
             cases.push_back({kind, seed});
@@ -149,6 +154,29 @@ TEST_P(RandomIntegerFiles, ReadTheSameWhereverTheBlocksEnd)
         for (std::size_t block_size : {1, 7, 64, 71, 72, 73, 4096})
             EXPECT_EQ(scan_in_blocks<Kernel>(text, cuts_every(text.size(), block_size)), whole)
                 << "blocks of " << block_size;
+    });
+}
+
+// A sink that takes a chunk's short integers in bulk keeps what it would keep
+// one integer at a time: with room for every chunk, and with offers refused
+// now and then; for the limit of ages and for the largest limit allowed.
+TEST_P(RandomIntegerFiles, KeptInBulkAsOneAtATime)
+{
+    const std::string text = random_integer_file(GetParam());
+    random_bytes rng(GetParam().seed * 104729);
+    std::vector<std::size_t> random_cuts;
+    for (std::size_t cut = pick(rng, 5000); cut < text.size(); cut += 1 + pick(rng, 5000))
+        random_cuts.push_back(cut);
+
+    for_each_kernel([&]<class Kernel>(Kernel) {
+        SCOPED_TRACE(Kernel::name);
+        const scan_result whole = scan_in_blocks<Kernel>(text);
+        const std::vector<std::int32_t> ages = values_up_to(whole.values, 130);
+        const std::vector<std::int32_t> below_200 = values_up_to(whole.values, 199);
+        EXPECT_EQ((scan_kept_in_bulk<Kernel, 130>(text, {}, UINT_MAX)), ages);
+        EXPECT_EQ((scan_kept_in_bulk<Kernel, 130>(text, random_cuts, 3)), ages);
+        EXPECT_EQ((scan_kept_in_bulk<Kernel, 199>(text, {}, UINT_MAX)), below_200);
+        EXPECT_EQ((scan_kept_in_bulk<Kernel, 199>(text, random_cuts, 5)), below_200);
     });
 }
 

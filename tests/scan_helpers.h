@@ -74,6 +74,84 @@ scan_result scan_in_blocks(std::string_view text, const std::vector<std::size_t>
     return result;
 }
 
+// Keeps the integers from 0 to `largest`, as the tool's age buffer keeps ages,
+// and takes the short integers of a chunk in bulk when the reader offers to,
+// except at every refuse_every-th offer, which it refuses as a full buffer does.
+template <std::int32_t largest>
+class bulk_collector {
+public:
+    static constexpr std::int32_t largest_kept = largest;
+
+    bulk_collector(std::vector<std::int32_t>& slots, std::size_t& count, unsigned refuse_every)
+        : slots_(slots), count_(count), refuse_every_(refuse_every)
+    {
+    }
+
+    bool operator()(std::int64_t value)
+    {
+        if (value >= 0 && value <= largest)
+            slots_.at(count_++) = static_cast<std::int32_t>(value);
+        return true;
+    }
+
+    std::int32_t* short_integer_slots(std::ptrdiff_t wanted)
+    {
+        ++offers_;
+        if (offers_ % refuse_every_ == 0 || slots_.size() - count_ < static_cast<std::size_t>(wanted))
+            return nullptr;
+        return slots_.data() + count_;
+    }
+
+    void short_integers_written(const std::int32_t* end)
+    {
+        count_ = static_cast<std::size_t>(end - slots_.data());
+    }
+
+private:
+    std::vector<std::int32_t>& slots_;
+    std::size_t& count_;
+    unsigned refuse_every_;
+    unsigned offers_ = 0;
+};
+
+// The integers from 0 to `largest` in `text`, scanned in blocks that end at
+// `cuts` into a bulk_collector.
+template <class Kernel, std::int32_t largest>
+std::vector<std::int32_t> scan_kept_in_bulk(std::string_view text, const std::vector<std::size_t>& cuts,
+                                            unsigned refuse_every)
+{
+    // Room for every integer, and a chunk's worth beyond them.
+    std::vector<std::int32_t> slots(text.size() / 2 + 2 * chunk_size);
+    std::size_t count = 0;
+    bulk_collector<largest> collect(slots, count, refuse_every);
+    token_scanner scanner;
+    std::size_t start = 0;
+    std::vector<std::size_t> ends = cuts;
+    ends.push_back(text.size());
+    scan_status status = scan_status::more;
+    for (std::size_t end : ends) {
+        status = scan_bytes<Kernel>(scanner, text.data() + start, text.data() + end, collect);
+        start = end;
+        if (status != scan_status::more)
+            break;
+    }
+    if (status == scan_status::more)
+        finish_scan(scanner, collect);
+    slots.resize(count);
+    return slots;
+}
+
+// The values of `values` from 0 to `largest`.
+inline std::vector<std::int32_t> values_up_to(const std::vector<std::int64_t>& values, std::int32_t largest)
+{
+    std::vector<std::int32_t> kept;
+    for (std::int64_t value : values) {
+        if (value >= 0 && value <= largest)
+            kept.push_back(static_cast<std::int32_t>(value));
+    }
+    return kept;
+}
+
 // What the stream reader makes of a whole stream: its status, every value it
 // handed on, and, when it stopped at a token that is not an integer, that
 // token quoted and its line (otherwise "" and 0).

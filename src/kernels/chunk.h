@@ -9,11 +9,16 @@
 //   void short_values(const char* chunk, short_integer_values& values)
 //     for a chunk of nothing but whitespace and digits whose byte before,
 //     chunk[-1], is whitespace: for each index i whose byte before, chunk[i - 1],
-//     is a digit, the value of the up to three digits that end there, split as
-//     last_two[i] (that digit plus ten times the digit before it, if chunk[i - 2]
-//     is one) and hundreds[i] (chunk[i - 3], if it and chunk[i - 2] are both
-//     digits; else 0). Other indices get values of no meaning. Reads the three
-//     bytes before the chunk, and needs only the first of them to be whitespace.
+//     is a digit, values.values[i] is the value of the up to three digits that
+//     end there when it is below short_value_limit, and short_value_overflow
+//     when it is not. Other indices get values of no meaning, and
+//     values.values[chunk_size] is left alone. Reads the three bytes before the
+//     chunk, and needs only the first of them to be whitespace.
+//
+//   template <std::uint8_t limit>
+//   std::uint64_t values_at_most(const short_integer_values& values)
+//     bit i for each index i below chunk_size whose values.values[i] is no
+//     more than limit.
 //
 // Whitespace is blank, tab, line feed, vertical tab, form feed and carriage
 // return; digits are '0' to '9'. Every kernel gives the same results on every
@@ -32,7 +37,13 @@ struct chunk_masks {
     bool only_digits_and_spaces = false;
 };
 
+// The values of short integers fit a byte when the large ones, which few uses
+// keep, share one mark.
+inline constexpr int short_value_limit = 200;
+inline constexpr std::uint8_t short_value_overflow = 255;
+
 struct short_integer_values {
-    alignas(16) std::array<std::uint8_t, chunk_size> last_two;
-    alignas(16) std::array<std::uint8_t, chunk_size> hundreds;
+    // One more than the chunk has, for a caller that reads one index past the
+    // last integer instead of checking for it.
+    alignas(16) std::array<std::uint8_t, chunk_size + 1> values;
 };

@@ -68,8 +68,23 @@ struct neon_kernel {
             const uint8x16_t has_hundreds = vandq_u8(has_tens, vcleq_u8(two_before, nine));
             const uint8x16_t last_two =
                 vmlaq_u8(digit_values(at - 1), vandq_u8(before, has_tens), vdupq_n_u8(10));
-            vst1q_u8(values.last_two.data() + 16 * part, last_two);
-            vst1q_u8(values.hundreds.data() + 16 * part, vandq_u8(two_before, has_hundreds));
+            const uint8x16_t hundreds = vandq_u8(two_before, has_hundreds);
+            const uint8x16_t one_hundred =
+                vandq_u8(vceqq_u8(hundreds, vdupq_n_u8(1)), vdupq_n_u8(100));
+            // From two hundreds on, all ones: the overflow mark.
+            const uint8x16_t over = vcgtq_u8(hundreds, vdupq_n_u8(1));
+            vst1q_u8(values.values.data() + 16 * part,
+                     vorrq_u8(vaddq_u8(last_two, one_hundred), over));
         }
+    }
+
+    template <std::uint8_t limit>
+    static std::uint64_t values_at_most(const short_integer_values& values) noexcept
+    {
+        using namespace neon_detail;
+        uint8x16_t at_most[4];
+        for (int part = 0; part < 4; ++part)
+            at_most[part] = vcleq_u8(vld1q_u8(values.values.data() + 16 * part), vdupq_n_u8(limit));
+        return gather_marks(at_most);
     }
 };

@@ -26,6 +26,12 @@ inline __m128i load(const char* at) noexcept
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
+// Bit i for each byte i of `marked` that is all ones, the others being 0.
+inline std::uint64_t mask(__m128i marked) noexcept
+{
+    return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marked))};
+}
+
 }  // namespace sse2_detail
 
 struct sse2_kernel {
@@ -34,9 +40,6 @@ struct sse2_kernel {
     static chunk_masks classify(const char* chunk) noexcept
     {
         using namespace sse2_detail;
-        const auto mask = [](__m128i marked) {
-            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marked))};
-        };
         chunk_masks masks;
         __m128i spaces_or_digits = _mm_set1_epi8(-1);
         for (int part = 0; part < chunk_size / 16; ++part) {
@@ -72,10 +75,27 @@ struct sse2_kernel {
             // Ten times, as 8 + 2 times: no byte exceeds 90, so no bit crosses into
             // the next byte of the 16-bit lanes that the shift works on.
             const __m128i ten_tens = _mm_add_epi8(_mm_slli_epi16(tens, 3), _mm_add_epi8(tens, tens));
-            _mm_store_si128(reinterpret_cast<__m128i*>(values.last_two.data()) + part,
-                            _mm_add_epi8(units, ten_tens));
-            _mm_store_si128(reinterpret_cast<__m128i*>(values.hundreds.data()) + part,
-                            _mm_and_si128(two_before, has_hundreds));
+            const __m128i hundreds = _mm_and_si128(two_before, has_hundreds);
+            const __m128i one_hundred =
+                _mm_and_si128(_mm_cmpeq_epi8(hundreds, _mm_set1_epi8(1)), _mm_set1_epi8(100));
+            // From two hundreds on, all ones: the overflow mark.
+            const __m128i over = _mm_cmpgt_epi8(hundreds, _mm_set1_epi8(1));
+            _mm_store_si128(reinterpret_cast<__m128i*>(values.values.data()) + part,
+                            _mm_or_si128(_mm_add_epi8(_mm_add_epi8(units, ten_tens), one_hundred),
+                                         over));
         }
+    }
+
+    template <std::uint8_t limit>
+    static std::uint64_t values_at_most(const short_integer_values& values) noexcept
+    {
+        using namespace sse2_detail;
+        std::uint64_t at_most = 0;
+        for (int part = 0; part < chunk_size / 16; ++part) {
+            const __m128i bytes =
+                _mm_load_si128(reinterpret_cast<const __m128i*>(values.values.data()) + part);
+            at_most |= mask(bytes_at_most(bytes, static_cast<char>(limit))) << (16 * part);
+        }
+        return at_most;
     }
 };

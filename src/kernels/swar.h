@@ -66,11 +66,61 @@ constexpr std::uint64_t bytes_in_range(std::uint64_t word, std::uint64_t low_sev
     return at_least_low & ~above_high & ~word & top_bits;
 }
 
+// 0x80 in each byte of `word` that is no more than `limit`, 0 in every other.
+// Adding 0x7F - limit to a byte's low seven bits sets its top bit exactly when
+// they are above limit (taken mod 0x80), without a carry out of the byte.
+constexpr std::uint64_t bytes_at_most(std::uint64_t word, std::uint8_t limit) noexcept
+{
+    const std::uint64_t low_sevens = word & ~top_bits;
+    if (limit < 0x80) {
+        const std::uint64_t above = low_sevens + ones * (0x7F - limit);
+        return ~(word | above) & top_bits;
+    }
+    // From 0x80 on: a byte below 0x80, or one whose low seven bits are no more
+    // than those of limit.
+    const std::uint64_t above = low_sevens + ones * (0x7F - (limit & 0x7F));
+    return ~(word & above) & top_bits;
+}
+
 // Bit i for each byte i of `marks` that is 0x80 (the others being 0): the
 // multiplication moves the top bit of byte i to bit 56 + i, without carries.
 constexpr std::uint64_t gather_marks(std::uint64_t marks) noexcept
 {
-    return ((marks >> 7) * 0x0102040810204080) >> 56;
+    return (marks * 0x0002040810204081) >> 56;
+}
+
+// The masks of a chunk that holds nothing but digits and whitespace, which is
+// most chunks of a file of numbers, and true; false for any other chunk, with
+// masks of no meaning. Cheaper than telling every kind of byte apart: such a
+// chunk has no top bit set, its digits are its bytes with bit 4 set, and its
+// line feeds are its bytes equal to '\n'.
+inline bool classify_digits_and_spaces(const char* chunk, chunk_masks& masks) noexcept
+{
+    std::uint64_t top = 0;     // the top bits of every word
+    std::uint64_t valid = ~std::uint64_t{0};
+    std::uint64_t digits = 0;
+    std::uint64_t line_feeds = 0;
+    AGE_REPORT_UNROLL_WORDS
+    for (int w = 0; w < chunk_size / word_size; ++w) {
+        const std::uint64_t word = load_word(chunk + word_size * w);
+        top |= word;
+        // For bytes below 0x80, the top bit of each byte of at_least(bound)
+        // tells whether it is at least bound, with no carry out of the byte.
+        // Whitespace and digits are the bytes from '\t' to '\r', ' ' and '0'
+        // to '9': those at least an odd number of these six bounds.
+        const auto at_least = [word](unsigned bound) { return word + ones * (0x80 - bound); };
+        valid &= at_least('\t') ^ at_least('\r' + 1) ^ at_least(' ') ^ at_least(' ' + 1) ^
+                 at_least('0') ^ at_least('9' + 1);
+        const int shift = word_size * w;
+        digits |= gather_marks((word << 3) & top_bits) << shift;
+        // Zero exactly at the line feeds; below 0x80 where word is.
+        const std::uint64_t off_line_feed = word ^ (ones * '\n');
+        line_feeds |= gather_marks(~((off_line_feed + ones * 0x7F) | off_line_feed) & top_bits) << shift;
+    }
+    masks.spaces = ~digits;
+    masks.line_feeds = line_feeds;
+    masks.only_digits_and_spaces = true;
+    return (top & top_bits) == 0 && (valid & top_bits) == top_bits;
 }
 
 }  // namespace swar_detail
@@ -82,6 +132,9 @@ struct swar_kernel {
     {
         using namespace swar_detail;
         chunk_masks masks;
+        if (classify_digits_and_spaces(chunk, masks))
+            return masks;
+        masks = {};
         std::uint64_t others = 0;  // 0x80 in each byte that is neither whitespace nor a digit
         AGE_REPORT_UNROLL_WORDS
         for (int w = 0; w < chunk_size / word_size; ++w) {
@@ -115,10 +168,30 @@ struct swar_kernel {
             // A digit's low four bits are its value.
             const std::uint64_t units = load_word(at - 1) & low_nibbles;
             const std::uint64_t tens = before & low_nibbles & has_tens;
-            // Ten times, as 8 + 2 times: each byte stays below 0x80.
-            store_word(values.last_two.data() + word_size * w, units + (tens << 3) + (tens << 1));
-            store_word(values.hundreds.data() + word_size * w,
-                       two_before & low_nibbles & has_tens & digit_bytes(two_before));
+            const std::uint64_t hundreds = two_before & low_nibbles & has_tens & digit_bytes(two_before);
+            // Top bits: hundreds of at least one, and of at least two.
+            const std::uint64_t some = (hundreds + ones * 0x7F) & top_bits;
+            const std::uint64_t over = (hundreds + ones * 0x7E) & top_bits;
+            const std::uint64_t one_hundred = ((some ^ over) >> 7) * 100;
+            // Each byte stays below 0x100: at most 99 + 100.
+            const std::uint64_t value = units + tens * 10 + one_hundred;
+            store_word(values.values.data() + word_size * w, value | (over >> 7) * 0xFF);
         }
+    }
+
+    template <std::uint8_t limit>
+    static std::uint64_t values_at_most(const short_integer_values& values) noexcept
+    {
+        using namespace swar_detail;
+        std::uint64_t at_most = 0;
+        AGE_REPORT_UNROLL_WORDS
+        for (int w = 0; w < chunk_size / word_size; ++w) {
+            std::uint64_t word;
+            std::memcpy(&word, values.values.data() + word_size * w, sizeof word);
+            if constexpr (std::endian::native == std::endian::big)
+                word = byte_swap(word);
+            at_most |= gather_marks(bytes_at_most(word, limit)) << (word_size * w);
+        }
+        return at_most;
     }
 };
