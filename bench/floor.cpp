@@ -2,10 +2,11 @@
 // N ages except finding them. It opens ages.dat the same way, reads it through
 // the same stream in the same 64 KiB blocks, and after each block stores that
 // block's share of N values (N from the command line) through the same buffer
-// code: store_if_age, growth by doubling with the huge-page hint. Then it sorts
-// them with sort_ages, finds the mode with most_frequent_age and prints the
-// same line. No reader that keeps every age in that buffer can make a whole
-// run faster than this one.
+// code: store_if_age with its growth by doubling and the huge-page hint, and
+// stores without a check for each value while the buffer has room, as the tool
+// stores most of its ages. Then it sorts them with sort_ages, finds the mode
+// with most_frequent_age and prints the same line. No reader that keeps every
+// age in that buffer can make a whole run faster than this one.
 #include "age_report.h"
 #include "integer_tokens.h"
 
@@ -46,10 +47,19 @@ int main(int argc, char** argv)
         const auto due = static_cast<std::int64_t>(static_cast<double>(ages) *
                                                    static_cast<double>(bytes_read) /
                                                    static_cast<double>(file_size));
-        for (; count < due; age = age == 100 ? 0 : age + 1) {
-            if (store_if_age(buffer, capacity, count, age) != store_outcome::stored) {
-                std::cerr << "Failed to read ages.dat: not enough memory\n";
-                return 1;
+        // As the tool stores: all at once while the buffer has room for them,
+        // one at a time through its growth otherwise.
+        while (count < due) {
+            if (std::int32_t* slots = free_age_slots(buffer, capacity, count, due - count)) {
+                for (std::int64_t i = 0; i < due - count; ++i, age = age == 100 ? 0 : age + 1)
+                    slots[i] = age;
+                count = static_cast<std::int32_t>(due);
+            } else {
+                if (store_if_age(buffer, capacity, count, age) != store_outcome::stored) {
+                    std::cerr << "Failed to read ages.dat: not enough memory\n";
+                    return 1;
+                }
+                age = age == 100 ? 0 : age + 1;
             }
         }
     }

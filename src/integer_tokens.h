@@ -173,16 +173,16 @@ bool hand_on_short_integers(const char* chunk, short_integer_values& values,
 // Scans whole chunks from `p` while a chunk fits before `last`, where `last`
 // follows a whitespace byte and `first` is the first readable byte. `p` must be
 // at whitespace or at the start of a token. Takes the integers of chunks that
-// hold nothing but short unsigned integers and whitespace. Stops at the first
-// token of any other chunk, and at an integer that runs into the next chunk,
-// with `p` at the token, `line` counted up to it and `chunk_end` at the end of
-// its chunk; otherwise stops with `p` and `chunk_end` at the first byte of the
-// chunk that does not fit.
+// hold nothing but short unsigned integers and whitespace, each such chunk
+// ending after its last whitespace byte. Stops at the first token of any other
+// chunk, with `p` at the token, `line` counted up to it and `chunk_end` at the
+// end of its chunk; otherwise stops with `p` and `chunk_end` at the first byte
+// of the chunk that does not fit.
 template <class Kernel, class OnInteger>
 scan_status scan_chunks(const char* first, const char*& p, const char* last, std::uint64_t& line,
                         const char*& chunk_end, OnInteger& on_integer)
 {
-    for (; last - p >= chunk_size; p += chunk_size) {
+    while (last - p >= chunk_size) {
         const chunk_masks masks = Kernel::classify(p);
         const std::uint64_t spaces = masks.spaces;
         // The byte before the chunk is whitespace: the chunk starts at a token
@@ -197,10 +197,12 @@ scan_status scan_chunks(const char* first, const char*& p, const char* last, std
             Kernel::short_values(p, values);
             if (!hand_on_short_integers<Kernel>(p, values, spaces & ~((spaces << 1) | 1), on_integer))
                 return scan_status::stopped;
-            // Left: an integer that runs into the next chunk, if any.
-            starts = spaces >> (chunk_size - 1) != 0
-                         ? 0
-                         : std::uint64_t{1} << (chunk_size - std::countl_zero(spaces));
+            line += static_cast<std::uint64_t>(std::popcount(masks.line_feeds));
+            // An integer that runs into the next chunk is left to that chunk,
+            // which starts right after this one's last whitespace byte: at most
+            // three bytes back, since every four bytes hold whitespace.
+            p += chunk_size - std::countl_zero(spaces);
+            continue;
         }
         if (starts != 0) {
             const int start = std::countr_zero(starts);
@@ -211,6 +213,7 @@ scan_status scan_chunks(const char* first, const char*& p, const char* last, std
             return scan_status::more;
         }
         line += static_cast<std::uint64_t>(std::popcount(masks.line_feeds));
+        p += chunk_size;
     }
     chunk_end = p;
     return scan_status::more;
