@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Counts the instructions each kernel executes for one typical 64-byte chunk
-# (ages one per line): its classify and its short_values, as compiled for each
-# processor with the release build's optimisation, run once under qemu-user
-# with one instruction per translation block and every executed block logged.
+# (ages one per line): its classify, short_values and values_at_most (with the
+# limit of ages), as compiled for each processor with the release build's
+# optimisation, run once under qemu-user with one instruction per translation
+# block and every executed block logged.
 # Emulators say nothing about speed, so this is how the NEON kernel, and the
 # portable kernel on other processors, compare with the SSE2 kernel here.
 #
@@ -24,8 +25,8 @@ targets=(
     "s390x s390x-linux-gnu- qemu-s390x-static swar_kernel portable"
 )
 
-echo "| processor | kernel | classify | short_values | per chunk |"
-echo "|---|---|---:|---:|---:|"
+echo "| processor | kernel | classify | short_values | values_at_most | per chunk |"
+echo "|---|---|---:|---:|---:|---:|"
 for target in "${targets[@]}"; do
     read -r processor prefix qemu kernel name <<< "$target"
     program=$work/$processor-$name
@@ -33,13 +34,13 @@ for target in "${targets[@]}"; do
         "$repo/bench/kernel_probe.cpp" -o "$program"
     "$qemu" -singlestep -d exec,nochain -D "$program.log" "$program" ||
         { echo "$processor $name: the chunk did not take the digits-and-whitespace path" >&2; exit 1; }
-    read -r classify short_values < <(python3 - "$program.log" <("${prefix}nm" -S "$program") <<'PY'
+    read -r classify short_values at_most < <(python3 - "$program.log" <("${prefix}nm" -S "$program") <<'PY'
 import re, sys
 log, symbols = sys.argv[1], sys.argv[2]
 ranges = {}
 for line in open(symbols):
     fields = line.split()
-    if len(fields) == 4 and fields[3] in ("probe_classify", "probe_short_values"):
+    if len(fields) == 4 and fields[3] in ("probe_classify", "probe_short_values", "probe_values_at_most"):
         start = int(fields[0], 16)
         ranges[fields[3]] = (start, start + int(fields[1], 16))
 counts = dict.fromkeys(ranges, 0)
@@ -49,8 +50,8 @@ for line in open(log):
         pc = int(found.group(1), 16)
         for name, (start, end) in ranges.items():
             counts[name] += start <= pc < end
-print(counts["probe_classify"], counts["probe_short_values"])
+print(counts["probe_classify"], counts["probe_short_values"], counts["probe_values_at_most"])
 PY
 )
-    echo "| $processor | $name | $classify | $short_values | $((classify + short_values)) |"
+    echo "| $processor | $name | $classify | $short_values | $at_most | $((classify + short_values + at_most)) |"
 done

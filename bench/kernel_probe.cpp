@@ -1,8 +1,11 @@
-// Each kernel's two functions on their own, run once on a typical chunk (ages
+// Each kernel's three functions on their own, run once on a typical chunk (ages
 // one per line), for counting the instructions they execute
 // (bench/kernel_instructions.sh). KERNEL names the kernel. Exits with 0 when
 // the chunk took the path of chunks of only digits and whitespace.
+#include "age_report.h"
 #include "kernels/kernels.h"
+
+#include <cstdint>
 
 extern "C" {
 
@@ -14,6 +17,11 @@ extern "C" {
 [[gnu::noipa]] void probe_short_values(const char* chunk, short_integer_values* values)
 {
     KERNEL::short_values(chunk, *values);
+}
+
+[[gnu::noipa]] std::uint64_t probe_values_at_most(const short_integer_values* values)
+{
+    return KERNEL::values_at_most<oldest_age>(*values);
 }
 
 }
@@ -29,5 +37,6 @@ int main()
     short_integer_values values;
     probe_classify(text + 3, &masks);
     probe_short_values(text + 3, &values);
-    return masks.only_digits_and_spaces ? 0 : 1;
+    const std::uint64_t ages = probe_values_at_most(&values);
+    return masks.only_digits_and_spaces && ages != 0 ? 0 : 1;
 }
