@@ -3,9 +3,9 @@
 # tool on its portable kernel, and the tools a user would reach for to find the
 # most frequent value in a column of numbers, on data files of 10^4 to 10^8 ages.
 #
-#   bench/run.sh            everything: per size, 15 runs each of both builds
-#                           and the floor, and 5 runs of every tool
-#   RUNS=9 FLOOR_RUNS=31 bench/run.sh   more runs
+#   bench/run.sh            everything: per size, 5 rounds of 5 runs each of
+#                           both builds and the floor, and 5 runs of every tool
+#   RUNS=9 FLOOR_ROUNDS=9 bench/run.sh   more runs
 #
 # Peers and data live outside the repository, in $BENCH_DIR (default
 # /tmp/age_report_bench). Results: $BENCH_DIR/results/{times.csv,ratios.csv,
@@ -15,7 +15,8 @@ set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 bench_dir=${BENCH_DIR:-/tmp/age_report_bench}
 runs=${RUNS:-5}
-floor_runs=${FLOOR_RUNS:-15}
+floor_runs=${FLOOR_RUNS:-5}
+floor_rounds=${FLOOR_ROUNDS:-5}
 sizes=(${SIZES:-10000 100000 1000000 10000000 20000000 100000000})
 results=$bench_dir/results
 mkdir -p "$bench_dir/data" "$results" "$bench_dir/node"
@@ -81,11 +82,19 @@ for size in "${sizes[@]}"; do
     # back. On a virtual machine, memory left alone for a while can come back
     # slowly when first touched again, which back-to-back runs keep the same
     # for every tool. Both builds and the floor first, with more runs, since
-    # they are compared closely.
-    hyperfine -N --warmup 3 --runs "$floor_runs" --style none \
-        --export-json "$results/floor-$size.json" \
-        --command-name age_report "$tool" --command-name portable "$portable" \
-        --command-name floor "$floor $size"
+    # they are compared closely: in rounds, each round in the other order, so
+    # that a machine that slows down or speeds up over a minute weighs on the
+    # three alike.
+    for ((round = 1; round <= floor_rounds; round++)); do
+        trio=(--command-name age_report "$tool" --command-name portable "$portable"
+              --command-name floor "$floor $size")
+        if ((round % 2 == 0)); then
+            trio=(--command-name floor "$floor $size" --command-name portable "$portable"
+                  --command-name age_report "$tool")
+        fi
+        hyperfine -N --warmup 2 --runs "$floor_runs" --style none \
+            --export-json "$results/floor-$size-$round.json" "${trio[@]}"
+    done
     args=()
     for ((k = 0; k < ${#names[@]}; k++)); do
         args+=(--command-name "${names[k]}" "${commands[k]/SIZE/$size}")

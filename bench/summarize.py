@@ -2,7 +2,7 @@
 """Medians, ratios and target checks from the runs that run.sh recorded.
 
 Usage: summarize.py RESULTS_DIR
-Reads peers-SIZE.json and floor-SIZE.json (hyperfine exports) and peak_rss.txt; writes
+Reads peers-SIZE.json and floor-SIZE-ROUND.json (hyperfine exports) and peak_rss.txt; writes
 times.csv (median seconds per tool), ratios.csv (each tool's median over
 age_report's), floor.csv (both builds over the floor, and the CPU time of the
 portable build over the vector build's) and targets.txt, and prints the tables
@@ -39,12 +39,18 @@ def main(results):
 
     # Both builds and the floor, run back to back: median wall time, and the
     # mean CPU time (user + system) that hyperfine reports.
-    floor_runs = {}
+    # Rounds of the same size are pooled: every run's time, and each round's
+    # mean CPU time weighed by its runs.
+    pooled = {}
     for path in glob.glob(os.path.join(results, "floor-*.json")):
         size = int(os.path.basename(path).split("-")[1].split(".")[0])
-        floor_runs[size] = {r["command"]: (statistics.median(r["times"]), r["user"] + r["system"],
-                                           len(r["times"]))
-                            for r in json.load(open(path))["results"]}
+        for r in json.load(open(path))["results"]:
+            times, cpu = pooled.setdefault(size, {}).setdefault(r["command"], ([], []))
+            times.extend(r["times"])
+            cpu.extend([r["user"] + r["system"]] * len(r["times"]))
+    floor_runs = {size: {command: (statistics.median(times), statistics.mean(cpu), len(times))
+                         for command, (times, cpu) in commands.items()}
+                  for size, commands in pooled.items()}
     floor_sizes = sorted(floor_runs)
     runs = min(len(v) for s in sizes for v in samples[s].values())
 
@@ -75,7 +81,7 @@ def main(results):
         print(f"| {s:,} | " + " | ".join(f"{median[s][t] * 1000:.1f}" for t in TOOLS) + " |")
     if floor_sizes:
         n = floor_runs[floor_sizes[0]]["floor"][2]
-        print(f"\nBoth builds and the floor, {n} runs each back to back: median time (ms), "
+        print(f"\nBoth builds and the floor, {n} runs each in rounds back to back: median time (ms), "
               "mean CPU time (user + system, ms), and the ratios\n")
         print("| ages | floor | age_report | portable | age_report / floor | portable / floor "
               "| age_report CPU | portable CPU | portable CPU / age_report CPU |")
