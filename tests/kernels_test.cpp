@@ -135,14 +135,16 @@ void expect_values_at_most()
     }
 }
 
+// Limits at the ends, around the age limit and on both sides of 0x80, where
+// the portable kernel changes its test.
+constexpr std::array<std::uint8_t, 12> value_limits{0,   1,   9,   99,  126, 127,
+                                                    128, 129, 130, 131, 254, 255};
+
 TYPED_TEST(Kernels, ValuesAtMostALimitAreMarked)
 {
-    // Limits at the ends, around the age limit and on both sides of 0x80,
-    // where the portable kernel changes its test.
-    constexpr std::array<std::uint8_t, 12> limits{0, 1, 9, 99, 126, 127, 128, 129, 130, 131, 254, 255};
-    [&]<std::size_t... k>(std::index_sequence<k...>) {
-        (expect_values_at_most<TypeParam, limits[k]>(), ...);
-    }(std::make_index_sequence<limits.size()>{});
+    []<std::size_t... k>(std::index_sequence<k...>) {
+        (expect_values_at_most<TypeParam, value_limits[k]>(), ...);
+    }(std::make_index_sequence<value_limits.size()>{});
 }
 
 }  // namespace

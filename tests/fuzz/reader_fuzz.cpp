@@ -122,6 +122,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(scan_in_blocks<Kernel>(text, cuts_every(size, block_size)) == whole);
         if (whole.status == scan_status::more)
             require(judged(whole.values) == extract_int32s(text));
+        // A sink that takes short integers in bulk, and refuses now and then.
+        require((scan_kept_in_bulk<Kernel, 130>(text, {}, 3)) == values_up_to(whole.values, 130));
+        require((scan_kept_in_bulk<Kernel, 199>(text, cuts_every(size, 72), 5)) ==
+                values_up_to(whole.values, 199));
         require(stream_reads_as_blocks<Kernel>(
             text, mark == 0 ? whole : scan_in_blocks<Kernel>(std::string_view(text).substr(mark))));
     });
