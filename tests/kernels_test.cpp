@@ -94,11 +94,13 @@ TYPED_TEST(Kernels, ShortValuesAreThoseOfTheDigitsBeforeEachByte)
     std::uniform_int_distribution<int> any_byte(0, 255);
     for (int round = 0; round < 2000; ++round) {
         // Three bytes of lead-in, which short_values reads: whitespace just
-        // before the chunk, and any bytes before that.
+        // before the chunk, and any bytes before that; every fourth round the
+        // largest: 0xFF, and the whitespace with the largest low bits.
         auto bytes = random_digits_and_spaces<3 + chunk_size>(rng);
-        bytes[0] = static_cast<char>(any_byte(rng));
-        bytes[1] = static_cast<char>(any_byte(rng));
-        bytes[2] = round % 2 == 0 ? ' ' : '\n';
+        const bool largest = round % 4 == 0;
+        bytes[0] = static_cast<char>(largest ? 0xFF : any_byte(rng));
+        bytes[1] = static_cast<char>(largest ? 0xFF : any_byte(rng));
+        bytes[2] = largest ? '\r' : round % 2 == 0 ? ' ' : '\n';
         const char* chunk = bytes.data() + 3;
         short_integer_values values;
         TypeParam::short_values(chunk, values);

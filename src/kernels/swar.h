@@ -164,7 +164,11 @@ struct swar_kernel {
             const char* at = chunk + word_size * w;
             const std::uint64_t before = load_word(at - 2);
             const std::uint64_t two_before = load_word(at - 3);
-            const std::uint64_t has_tens = digit_bytes(before);
+            // Index 0 follows chunk[-1], which is whitespace, so its value has
+            // no meaning; the bytes before it may be anything, and are kept
+            // out, lest its sum carry into index 1.
+            const std::uint64_t has_tens =
+                digit_bytes(before) & (w == 0 ? ~std::uint64_t{0xFF} : ~std::uint64_t{0});
             // A digit's low four bits are its value.
             const std::uint64_t units = load_word(at - 1) & low_nibbles;
             const std::uint64_t tens = before & low_nibbles & has_tens;
