@@ -1,4 +1,4 @@
-// Each kernel's three functions on their own, run once on a typical chunk (ages
+// Each kernel's functions on their own, run once on a typical chunk (ages
 // one per line), for counting the instructions they execute
 // (bench/kernel_instructions.sh). KERNEL names the kernel. Exits with 0 when
 // the chunk took the path of chunks of only digits and whitespace.
@@ -19,9 +19,13 @@ extern "C" {
     KERNEL::short_values(chunk, *values);
 }
 
+// A kernel whose values the scanner looks up has none.
 [[gnu::noipa]] std::uint64_t probe_values_at_most(const short_integer_values* values)
 {
-    return KERNEL::values_at_most<oldest_age>(*values);
+    if constexpr (KERNEL::looks_values_up)
+        return values != nullptr;
+    else
+        return KERNEL::values_at_most<oldest_age>(*values);
 }
 
 }

@@ -129,37 +129,106 @@ inline std::uint64_t capped_magnitude(const char* first, const char* last) noexc
     return magnitude;
 }
 
-// Hands on the integers of the chunk at `chunk` that end before the whitespace
-// bytes marked in `ends`, whose values `values` holds; false when on_integer
-// asks to stop.
-template <class Kernel, class OnInteger>
-bool hand_on_short_integers(const char* chunk, short_integer_values& values,
-                            std::uint64_t ends, OnInteger& on_integer)
+// The value of one or two digits by the two bytes that end them, the first in
+// the low eight bits: the second byte's digit, plus ten times the first's when
+// the first is a digit too. 0 where the second byte is not a digit.
+inline constexpr auto two_digit_values = [] {
+    std::array<std::uint8_t, std::size_t{1} << 16> values{};
+    for (unsigned first = 0; first < 256; ++first) {
+        for (unsigned second = '0'; second <= '9'; ++second)
+            values[first | (second << 8)] = static_cast<std::uint8_t>(
+                (second - '0') + (is_digit(static_cast<unsigned char>(first)) ? 10 * (first - '0') : 0));
+    }
+    return values;
+}();
+
+// Writes the values of the integers of the chunk at `chunk` that end before the
+// whitespace bytes marked in `ends` (among all those marked in `spaces`) to
+// `slots`, each over the one before unless that was at most `largest`, and
+// returns how many were. Looks each value up by its last two bytes, which
+// costs less than working out all 64 at once eight bytes at a time.
+template <std::int32_t largest>
+std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t spaces,
+                                           std::uint64_t ends, std::int32_t* slots)
 {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(chunk);
+    const auto last_two = [bytes](std::size_t end) {
+        return std::int32_t{two_digit_values[bytes[end - 2] | (bytes[end - 1] << 8)]};
+    };
+    // The third digits of runs of three, which chunk[-1], whitespace, never starts.
+    const std::uint64_t digits = ~spaces;
+    const std::uint64_t third_digits = digits & (digits << 1) & (digits << 2);
+    std::size_t kept = 0;
+    if (((third_digits << 1) & ends) == 0) {
+        for (; ends != 0; ends &= ends - 1) {
+            const std::int32_t value = last_two(static_cast<std::size_t>(std::countr_zero(ends)));
+            slots[kept] = value;
+            kept += value <= largest;
+        }
+        return kept;
+    }
+    for (; ends != 0; ends &= ends - 1) {
+        const auto end = static_cast<std::size_t>(std::countr_zero(ends));
+        std::int32_t value = last_two(end);
+        if ((third_digits >> (end - 1)) & 1)
+            value += 100 * (bytes[end - 3] - '0');
+        slots[kept] = value;
+        kept += value <= largest;
+    }
+    return kept;
+}
+
+// Writes the values of `values` at the indices marked in `ends` that are at
+// most `largest` to `slots`, one after another, and returns how many. The
+// values go in groups of eight, so that the loop ends where the processor
+// predicts it will; the last group may write up to seven slots past them.
+template <class Kernel, std::int32_t largest>
+std::size_t store_short_integers_marked(short_integer_values& values, std::uint64_t ends,
+                                        std::int32_t* slots)
+{
+    constexpr int group = 8;
+    values.values[chunk_size] = 0;
+    std::uint64_t kept = ends & Kernel::template values_at_most<largest>(values);
+    const int count = std::popcount(kept);
+    for (int first = 0; first < count; first += group) {
+        for (int k = 0; k < group; ++k) {
+            // countr_zero of no bits is chunk_size, the index set above.
+            slots[first + k] = values.values[static_cast<std::size_t>(std::countr_zero(kept))];
+            kept &= kept - 1;
+        }
+    }
+    return static_cast<std::size_t>(count);
+}
+
+// Hands on the integers of the chunk at `chunk`, which holds nothing but
+// whitespace (marked in `spaces`) and integers of up to three digits, save for
+// one that may run into the next chunk; false when on_integer asks to stop.
+template <class Kernel, class OnInteger>
+bool hand_on_short_integers(const char* chunk, std::uint64_t spaces, OnInteger& on_integer)
+{
+    // Whitespace after a digit; chunk[-1] is whitespace.
+    const std::uint64_t ends = spaces & ~((spaces << 1) | 1);
     if constexpr (short_integer_sink<OnInteger>) {
         // One check of the room for the whole chunk, and neither a check nor a
-        // branch for each value. The values go in groups of eight, so that the
-        // loop ends where the processor predicts it will; the last group may
-        // write past the last value, which the room allows.
+        // branch for each value.
         if (std::int32_t* slots = on_integer.short_integer_slots(max_short_integers_per_chunk)) {
-            constexpr int group = 8;
-            values.values[chunk_size] = 0;
-            std::uint64_t kept =
-                ends & Kernel::template values_at_most<OnInteger::largest_kept>(values);
-            const int count = std::popcount(kept);
-            for (int first = 0; first < count; first += group) {
-                for (int k = 0; k < group; ++k) {
-                    // countr_zero of no bits is chunk_size, the index set above.
-                    slots[first + k] = values.values[static_cast<std::size_t>(std::countr_zero(kept))];
-                    kept &= kept - 1;
-                }
+            constexpr std::int32_t largest = OnInteger::largest_kept;
+            std::size_t count = 0;
+            if constexpr (Kernel::looks_values_up) {
+                count = store_short_integers_looked_up<largest>(chunk, spaces, ends, slots);
+            } else {
+                short_integer_values values;
+                Kernel::short_values(chunk, values);
+                count = store_short_integers_marked<Kernel, largest>(values, ends, slots);
             }
             on_integer.short_integers_written(slots + count);
             return true;
         }
     }
-    for (; ends != 0; ends &= ends - 1) {
-        const auto end = static_cast<std::size_t>(std::countr_zero(ends));
+    short_integer_values values;
+    Kernel::short_values(chunk, values);
+    for (std::uint64_t left = ends; left != 0; left &= left - 1) {
+        const auto end = static_cast<std::size_t>(std::countr_zero(left));
         std::int32_t value = values.values[end];
         // Only an integer of three digits reaches the mark.
         if (value == short_value_overflow)
@@ -193,9 +262,7 @@ scan_status scan_chunks(const char* first, const char*& p, const char* last, std
         const std::uint64_t digits = ~spaces;
         const std::uint64_t four_digits = digits & (digits << 1) & (digits << 2) & (digits << 3);
         if (masks.only_digits_and_spaces && four_digits == 0 && p - first >= 3) {
-            short_integer_values values;
-            Kernel::short_values(p, values);
-            if (!hand_on_short_integers<Kernel>(p, values, spaces & ~((spaces << 1) | 1), on_integer))
+            if (!hand_on_short_integers<Kernel>(p, spaces, on_integer))
                 return scan_status::stopped;
             line += static_cast<std::uint64_t>(std::popcount(masks.line_feeds));
             // An integer that runs into the next chunk is left to that chunk,

@@ -121,7 +121,8 @@ TYPED_TEST(Kernels, ShortValuesAreThoseOfTheDigitsBeforeEachByte)
     }
 }
 
-// values_at_most for one limit: every byte value at every index.
+// values_at_most, of a kernel that has it, for one limit: every byte value at
+// every index.
 template <class Kernel, std::uint8_t limit>
 void expect_values_at_most()
 {
@@ -144,9 +145,13 @@ constexpr std::array<std::uint8_t, 12> value_limits{0,   1,   9,   99,  126, 127
 
 TYPED_TEST(Kernels, ValuesAtMostALimitAreMarked)
 {
-    []<std::size_t... k>(std::index_sequence<k...>) {
-        (expect_values_at_most<TypeParam, value_limits[k]>(), ...);
-    }(std::make_index_sequence<value_limits.size()>{});
+    if constexpr (TypeParam::looks_values_up) {
+        GTEST_SKIP() << "the scanner looks this kernel's values up instead";
+    } else {
+        []<std::size_t... k>(std::index_sequence<k...>) {
+            (expect_values_at_most<TypeParam, value_limits[k]>(), ...);
+        }(std::make_index_sequence<value_limits.size()>{});
+    }
 }
 
 }  // namespace

@@ -159,7 +159,8 @@ TEST_P(RandomIntegerFiles, ReadTheSameWhereverTheBlocksEnd)
 
 // A sink that takes a chunk's short integers in bulk keeps what it would keep
 // one integer at a time: with room for every chunk, and with offers refused
-// now and then; for the limit of ages and for the largest limit allowed.
+// now and then; for the limit of ages, the largest limit allowed, and one of
+// two digits.
 TEST_P(RandomIntegerFiles, KeptInBulkAsOneAtATime)
 {
     const std::string text = random_integer_file(GetParam());
@@ -177,6 +178,7 @@ TEST_P(RandomIntegerFiles, KeptInBulkAsOneAtATime)
         EXPECT_EQ((scan_kept_in_bulk<Kernel, 130>(text, random_cuts, 3)), ages);
         EXPECT_EQ((scan_kept_in_bulk<Kernel, 199>(text, {}, UINT_MAX)), below_200);
         EXPECT_EQ((scan_kept_in_bulk<Kernel, 199>(text, random_cuts, 5)), below_200);
+        EXPECT_EQ((scan_kept_in_bulk<Kernel, 42>(text, {}, UINT_MAX)), values_up_to(whole.values, 42));
     });
 }
 

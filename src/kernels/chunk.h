@@ -1,5 +1,5 @@
 // What every scanning kernel does for the reader, one 64-byte chunk at a time.
-// A kernel is a type with two static functions:
+// A kernel is a type with these static members:
 //
 //   chunk_masks classify(const char* chunk)
 //     marks the whitespace bytes and the line feeds among the chunk_size
@@ -14,6 +14,12 @@
 //     when it is not. Other indices get values of no meaning, and
 //     values.values[chunk_size] is left alone. Reads the three bytes before the
 //     chunk, and needs only the first of them to be whitespace.
+//
+//   static constexpr bool looks_values_up
+//     whether the scanner, when it stores a chunk's integers in bulk, should
+//     look each one's value up by its last two bytes instead: cheaper for a
+//     kernel that works out values eight bytes at a time than short_values.
+//     A kernel for which it is false also has
 //
 //   template <std::uint8_t limit>
 //   std::uint64_t values_at_most(const short_integer_values& values)

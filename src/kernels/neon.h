@@ -36,6 +36,7 @@ inline std::uint64_t gather_marks(const uint8x16_t (&marks)[4]) noexcept
 
 struct neon_kernel {
     static constexpr const char* name = "neon";
+    static constexpr bool looks_values_up = false;
 
     static chunk_masks classify(const char* chunk) noexcept
     {

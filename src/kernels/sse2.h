@@ -36,6 +36,7 @@ inline std::uint64_t mask(__m128i marked) noexcept
 
 struct sse2_kernel {
     static constexpr const char* name = "sse2";
+    static constexpr bool looks_values_up = false;
 
     static chunk_masks classify(const char* chunk) noexcept
     {

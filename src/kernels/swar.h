@@ -66,22 +66,6 @@ constexpr std::uint64_t bytes_in_range(std::uint64_t word, std::uint64_t low_sev
     return at_least_low & ~above_high & ~word & top_bits;
 }
 
-// 0x80 in each byte of `word` that is no more than `limit`, 0 in every other.
-// Adding 0x7F - limit to a byte's low seven bits sets its top bit exactly when
-// they are above limit (taken mod 0x80), without a carry out of the byte.
-constexpr std::uint64_t bytes_at_most(std::uint64_t word, std::uint8_t limit) noexcept
-{
-    const std::uint64_t low_sevens = word & ~top_bits;
-    if (limit < 0x80) {
-        const std::uint64_t above = low_sevens + ones * (0x7F - limit);
-        return ~(word | above) & top_bits;
-    }
-    // From 0x80 on: a byte below 0x80, or one whose low seven bits are no more
-    // than those of limit.
-    const std::uint64_t above = low_sevens + ones * (0x7F - (limit & 0x7F));
-    return ~(word & above) & top_bits;
-}
-
 // Bit i for each byte i of `marks` that is 0x80 (the others being 0): the
 // multiplication moves the top bit of byte i to bit 56 + i, without carries.
 constexpr std::uint64_t gather_marks(std::uint64_t marks) noexcept
@@ -127,6 +111,7 @@ inline bool classify_digits_and_spaces(const char* chunk, chunk_masks& masks) no
 
 struct swar_kernel {
     static constexpr const char* name = "portable";
+    static constexpr bool looks_values_up = true;
 
     static chunk_masks classify(const char* chunk) noexcept
     {
@@ -181,21 +166,5 @@ struct swar_kernel {
             const std::uint64_t value = units + tens * 10 + one_hundred;
             store_word(values.values.data() + word_size * w, value | (over >> 7) * 0xFF);
         }
-    }
-
-    template <std::uint8_t limit>
-    static std::uint64_t values_at_most(const short_integer_values& values) noexcept
-    {
-        using namespace swar_detail;
-        std::uint64_t at_most = 0;
-        AGE_REPORT_UNROLL_WORDS
-        for (int w = 0; w < chunk_size / word_size; ++w) {
-            std::uint64_t word;
-            std::memcpy(&word, values.values.data() + word_size * w, sizeof word);
-            if constexpr (std::endian::native == std::endian::big)
-                word = byte_swap(word);
-            at_most |= gather_marks(bytes_at_most(word, limit)) << (word_size * w);
-        }
-        return at_most;
     }
 };
