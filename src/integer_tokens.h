@@ -158,15 +158,22 @@ std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t spac
     // The third digits of runs of three, which chunk[-1], whitespace, never starts.
     const std::uint64_t digits = ~spaces;
     const std::uint64_t third_digits = digits & (digits << 1) & (digits << 2);
-    std::size_t kept = 0;
-    if (((third_digits << 1) & ends) == 0) {
-        for (; ends != 0; ends &= ends - 1) {
-            const std::int32_t value = last_two(static_cast<std::size_t>(std::countr_zero(ends)));
-            slots[kept] = value;
-            kept += value <= largest;
+    if (((third_digits << 1) & ends) == 0 && largest >= 99) {
+        // Every integer is kept: in groups of eight, so that the loop ends where
+        // the processor predicts it will. Past the last integer, countr_zero
+        // gives chunk_size, and the last group writes values of no meaning, up
+        // to seven slots past the integers.
+        constexpr int group = 8;
+        const int count = std::popcount(ends);
+        for (int first = 0; first < count; first += group) {
+            for (int k = 0; k < group; ++k) {
+                slots[first + k] = last_two(static_cast<std::size_t>(std::countr_zero(ends)));
+                ends &= ends - 1;
+            }
         }
-        return kept;
+        return static_cast<std::size_t>(count);
     }
+    std::size_t kept = 0;
     for (; ends != 0; ends &= ends - 1) {
         const auto end = static_cast<std::size_t>(std::countr_zero(ends));
         std::int32_t value = last_two(end);
