@@ -142,37 +142,44 @@ inline constexpr auto two_digit_values = [] {
     return values;
 }();
 
+// Writes value_at(i) for each index i marked in `marked`, in order, to `slots`,
+// and returns how many. In groups of eight, so that the loop ends where the
+// processor predicts it will: past the last index countr_zero gives
+// chunk_size, and the last group writes value_at(chunk_size) to up to seven
+// slots past the others.
+template <class ValueAt>
+std::size_t store_in_groups(std::uint64_t marked, std::int32_t* slots, ValueAt value_at)
+{
+    constexpr int group = 8;
+    const int count = std::popcount(marked);
+    for (int first = 0; first < count; first += group) {
+        for (int k = 0; k < group; ++k) {
+            slots[first + k] = value_at(static_cast<std::size_t>(std::countr_zero(marked)));
+            marked &= marked - 1;
+        }
+    }
+    return static_cast<std::size_t>(count);
+}
+
 // Writes the values of the integers of the chunk at `chunk` that end before the
-// whitespace bytes marked in `ends` (among all those marked in `spaces`) to
-// `slots`, each over the one before unless that was at most `largest`, and
-// returns how many were. Looks each value up by its last two bytes, which
-// costs less than working out all 64 at once eight bytes at a time.
+// whitespace bytes marked in `ends` to `slots`, each over the one before unless
+// that was at most `largest`, and returns how many were; all of them when
+// `all_kept`, which means there is no integer of three digits. `third_digits`
+// marks the third digits of runs of three. Looks
+// each value up by its last two bytes, which costs less than working out all
+// 64 at once eight bytes at a time.
 template <std::int32_t largest>
-std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t spaces,
-                                           std::uint64_t ends, std::int32_t* slots)
+std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t third_digits,
+                                           std::uint64_t ends, bool all_kept,
+                                           std::int32_t* slots)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(chunk);
+    // Reads the two bytes before `end`, which for chunk_size are in the chunk.
     const auto last_two = [bytes](std::size_t end) {
         return std::int32_t{two_digit_values[bytes[end - 2] | (bytes[end - 1] << 8)]};
     };
-    // The third digits of runs of three, which chunk[-1], whitespace, never starts.
-    const std::uint64_t digits = ~spaces;
-    const std::uint64_t third_digits = digits & (digits << 1) & (digits << 2);
-    if (((third_digits << 1) & ends) == 0 && largest >= 99) {
-        // Every integer is kept: in groups of eight, so that the loop ends where
-        // the processor predicts it will. Past the last integer, countr_zero
-        // gives chunk_size, and the last group writes values of no meaning, up
-        // to seven slots past the integers.
-        constexpr int group = 8;
-        const int count = std::popcount(ends);
-        for (int first = 0; first < count; first += group) {
-            for (int k = 0; k < group; ++k) {
-                slots[first + k] = last_two(static_cast<std::size_t>(std::countr_zero(ends)));
-                ends &= ends - 1;
-            }
-        }
-        return static_cast<std::size_t>(count);
-    }
+    if (all_kept)
+        return store_in_groups(ends, slots, last_two);
     std::size_t kept = 0;
     for (; ends != 0; ends &= ends - 1) {
         const auto end = static_cast<std::size_t>(std::countr_zero(ends));
@@ -183,28 +190,6 @@ std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t spac
         kept += value <= largest;
     }
     return kept;
-}
-
-// Writes the values of `values` at the indices marked in `ends` that are at
-// most `largest` to `slots`, one after another, and returns how many. The
-// values go in groups of eight, so that the loop ends where the processor
-// predicts it will; the last group may write up to seven slots past them.
-template <class Kernel, std::int32_t largest>
-std::size_t store_short_integers_marked(short_integer_values& values, std::uint64_t ends,
-                                        std::int32_t* slots)
-{
-    constexpr int group = 8;
-    values.values[chunk_size] = 0;
-    std::uint64_t kept = ends & Kernel::template values_at_most<largest>(values);
-    const int count = std::popcount(kept);
-    for (int first = 0; first < count; first += group) {
-        for (int k = 0; k < group; ++k) {
-            // countr_zero of no bits is chunk_size, the index set above.
-            slots[first + k] = values.values[static_cast<std::size_t>(std::countr_zero(kept))];
-            kept &= kept - 1;
-        }
-    }
-    return static_cast<std::size_t>(count);
 }
 
 // Hands on the integers of the chunk at `chunk`, which holds nothing but
@@ -220,13 +205,24 @@ bool hand_on_short_integers(const char* chunk, std::uint64_t spaces, OnInteger& 
         // branch for each value.
         if (std::int32_t* slots = on_integer.short_integer_slots(max_short_integers_per_chunk)) {
             constexpr std::int32_t largest = OnInteger::largest_kept;
+            // The third digits of runs of three, which chunk[-1] never starts.
+            // Without them every value is below 100.
+            const std::uint64_t digits = ~spaces;
+            const std::uint64_t third_digits = digits & (digits << 1) & (digits << 2);
+            const bool all_kept = largest >= 99 && ((third_digits << 1) & ends) == 0;
             std::size_t count = 0;
             if constexpr (Kernel::looks_values_up) {
-                count = store_short_integers_looked_up<largest>(chunk, spaces, ends, slots);
+                count = store_short_integers_looked_up<largest>(chunk, third_digits, ends,
+                                                                all_kept, slots);
             } else {
                 short_integer_values values;
                 Kernel::short_values(chunk, values);
-                count = store_short_integers_marked<Kernel, largest>(values, ends, slots);
+                values.values[chunk_size] = 0;
+                const std::uint64_t kept =
+                    all_kept ? ends : ends & Kernel::template values_at_most<largest>(values);
+                count = store_in_groups(kept, slots, [&values](std::size_t i) {
+                    return std::int32_t{values.values[i]};
+                });
             }
             on_integer.short_integers_written(slots + count);
             return true;
