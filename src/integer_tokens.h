@@ -165,9 +165,8 @@ std::size_t store_in_groups(std::uint64_t marked, std::int32_t* slots, ValueAt v
 // whitespace bytes marked in `ends` to `slots`, each over the one before unless
 // that was at most `largest`, and returns how many were; all of them when
 // `all_kept`, which means there is no integer of three digits. `third_digits`
-// marks the third digits of runs of three. Looks
-// each value up by its last two bytes, which costs less than working out all
-// 64 at once eight bytes at a time.
+// marks the third digits of runs of three. Looks each value up by its last two
+// bytes, which costs less than working out all 64 at once eight bytes at a time.
 template <std::int32_t largest>
 std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t third_digits,
                                            std::uint64_t ends, bool all_kept,
