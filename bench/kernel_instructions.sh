@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Counts the instructions each kernel executes for one typical 64-byte chunk
-# (ages one per line): its classify, short_values and values_at_most (with the
-# limit of ages), as compiled for each processor with the release build's
-# optimisation, run once under qemu-user with one instruction per translation
-# block and every executed block logged.
+# Counts the instructions the reader executes for one typical 64-byte chunk
+# (ages one per line) on each kernel: the kernel's classify, and taking the
+# chunk's ages into a buffer (bench/kernel_probe.cpp), as compiled for each
+# processor with the release build's optimisation, run once under qemu-user
+# with one instruction per translation block and every executed block logged.
 # Emulators say nothing about speed, so this is how the NEON kernel, and the
 # portable kernel on other processors, compare with the SSE2 kernel here.
 #
@@ -25,8 +25,8 @@ targets=(
     "s390x s390x-linux-gnu- qemu-s390x-static swar_kernel portable"
 )
 
-echo "| processor | kernel | classify | short_values | values_at_most | per chunk |"
-echo "|---|---|---:|---:|---:|---:|"
+echo "| processor | kernel | classify | storing the ages | per chunk |"
+echo "|---|---|---:|---:|---:|"
 for target in "${targets[@]}"; do
     read -r processor prefix qemu kernel name <<< "$target"
     program=$work/$processor-$name
@@ -34,13 +34,13 @@ for target in "${targets[@]}"; do
         "$repo/bench/kernel_probe.cpp" -o "$program"
     "$qemu" -singlestep -d exec,nochain -D "$program.log" "$program" ||
         { echo "$processor $name: the chunk did not take the digits-and-whitespace path" >&2; exit 1; }
-    read -r classify short_values at_most < <(python3 - "$program.log" <("${prefix}nm" -S "$program") <<'PY'
+    read -r classify store < <(python3 - "$program.log" <("${prefix}nm" -S "$program") <<'PY'
 import re, sys
 log, symbols = sys.argv[1], sys.argv[2]
 ranges = {}
 for line in open(symbols):
     fields = line.split()
-    if len(fields) == 4 and fields[3] in ("probe_classify", "probe_short_values", "probe_values_at_most"):
+    if len(fields) == 4 and fields[3] in ("probe_classify", "probe_store"):
         start = int(fields[0], 16)
         ranges[fields[3]] = (start, start + int(fields[1], 16))
 counts = dict.fromkeys(ranges, 0)
@@ -50,8 +50,8 @@ for line in open(log):
         pc = int(found.group(1), 16)
         for name, (start, end) in ranges.items():
             counts[name] += start <= pc < end
-print(counts["probe_classify"], counts["probe_short_values"], counts["probe_values_at_most"])
+print(counts["probe_classify"], counts["probe_store"])
 PY
 )
-    echo "| $processor | $name | $classify | $short_values | $at_most | $((classify + short_values + at_most)) |"
+    echo "| $processor | $name | $classify | $store | $((classify + store)) |"
 done

@@ -1,11 +1,31 @@
-// Each kernel's functions on their own, run once on a typical chunk (ages
-// one per line), for counting the instructions they execute
-// (bench/kernel_instructions.sh). KERNEL names the kernel. Exits with 0 when
-// the chunk took the path of chunks of only digits and whitespace.
+// What the reader does for one typical chunk (ages one per line) on its own,
+// for counting the instructions executed (bench/kernel_instructions.sh): the
+// kernel's classify, and taking the chunk's ages into a buffer, which is the
+// kernel's short_values and values_at_most and the scanner's stores, or the
+// scanner's look-ups and stores for a kernel whose values it looks up.
+// KERNEL names the kernel. Exits with 0 when the chunk took the path of
+// chunks of only digits and whitespace and every age was stored.
 #include "age_report.h"
+#include "integer_tokens.h"
 #include "kernels/kernels.h"
 
+#include <cstddef>
 #include <cstdint>
+
+namespace {
+
+// Room for a chunk's ages, as the tool's buffer offers it.
+struct probe_sink {
+    static constexpr std::int32_t largest_kept = oldest_age;
+    std::int32_t slots[chunk_size];
+    std::ptrdiff_t count = 0;
+
+    bool operator()(std::int64_t) const { return false; }
+    std::int32_t* short_integer_slots(std::ptrdiff_t) { return slots; }
+    void short_integers_written(const std::int32_t* end) { count = end - slots; }
+};
+
+}  // namespace
 
 extern "C" {
 
@@ -14,18 +34,9 @@ extern "C" {
     *masks = KERNEL::classify(chunk);
 }
 
-[[gnu::noipa]] void probe_short_values(const char* chunk, short_integer_values* values)
+[[gnu::noipa]] void probe_store(const char* chunk, std::uint64_t spaces, probe_sink* sink)
 {
-    KERNEL::short_values(chunk, *values);
-}
-
-// A kernel whose values the scanner looks up has none.
-[[gnu::noipa]] std::uint64_t probe_values_at_most(const short_integer_values* values)
-{
-    if constexpr (KERNEL::looks_values_up)
-        return values != nullptr;
-    else
-        return KERNEL::values_at_most<oldest_age>(*values);
+    integer_tokens_detail::hand_on_short_integers<KERNEL>(chunk, spaces, *sink);
 }
 
 }
@@ -33,14 +44,15 @@ extern "C" {
 int main()
 {
     // Three bytes before the chunk, as the reader always has them, then 64
-    // bytes of ages from 0 to 100 one per line, as in the benchmark's files.
-    static const char text[] = "\n\n\n54\n7\n100\n23\n8\n61\n99\n12\n45\n3\n77\n28\n90\n16\n5\n33"
+    // bytes of ages one per line, as in the benchmark's files, with none of
+    // three digits, as in four chunks out of five there: 23 of them end in
+    // the chunk.
+    static const char text[] = "\n\n\n54\n7\n10\n23\n8\n61\n99\n12\n45\n3\n77\n28\n90\n16\n5\n33"
                                "\n64\n81\n19\n42\n7\n86\n2\n57\n13\n68\n";
     static_assert(sizeof text - 1 >= 3 + chunk_size);
     chunk_masks masks;
-    short_integer_values values;
+    probe_sink sink;
     probe_classify(text + 3, &masks);
-    probe_short_values(text + 3, &values);
-    const std::uint64_t ages = probe_values_at_most(&values);
-    return masks.only_digits_and_spaces && ages != 0 ? 0 : 1;
+    probe_store(text + 3, masks.spaces, &sink);
+    return masks.only_digits_and_spaces && sink.count == 23 ? 0 : 1;
 }
