@@ -144,17 +144,18 @@ inline constexpr auto two_digit_values = [] {
 
 // Writes value_at(i) for each index i marked in `marked`, in order, to `slots`,
 // and returns how many. In groups of eight, so that the loop ends where the
-// processor predicts it will: past the last index countr_zero gives
-// chunk_size, and the last group writes value_at(chunk_size) to up to seven
-// slots past the others.
+// processor predicts it will; the last group writes value_at(chunk_size - 1)
+// to up to seven slots past the others. The index is never searched for in
+// no bits, which some processors cannot do without a branch.
 template <class ValueAt>
 std::size_t store_in_groups(std::uint64_t marked, std::int32_t* slots, ValueAt value_at)
 {
     constexpr int group = 8;
+    constexpr std::uint64_t last_index = std::uint64_t{1} << (chunk_size - 1);
     const int count = std::popcount(marked);
     for (int first = 0; first < count; first += group) {
         for (int k = 0; k < group; ++k) {
-            slots[first + k] = value_at(static_cast<std::size_t>(std::countr_zero(marked)));
+            slots[first + k] = value_at(static_cast<std::size_t>(std::countr_zero(marked | last_index)));
             marked &= marked - 1;
         }
     }
@@ -173,7 +174,6 @@ std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t thir
                                            std::int32_t* slots)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(chunk);
-    // Reads the two bytes before `end`, which for chunk_size are in the chunk.
     const auto last_two = [bytes](std::size_t end) {
         return std::int32_t{two_digit_values[bytes[end - 2] | (bytes[end - 1] << 8)]};
     };
@@ -216,7 +216,6 @@ bool hand_on_short_integers(const char* chunk, std::uint64_t spaces, OnInteger& 
             } else {
                 short_integer_values values;
                 Kernel::short_values(chunk, values);
-                values.values[chunk_size] = 0;
                 const std::uint64_t kept =
                     all_kept ? ends : ends & Kernel::template values_at_most<largest>(values);
                 count = store_in_groups(kept, slots, [&values](std::size_t i) {

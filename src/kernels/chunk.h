@@ -11,9 +11,8 @@
 //     chunk[-1], is whitespace: for each index i whose byte before, chunk[i - 1],
 //     is a digit, values.values[i] is the value of the up to three digits that
 //     end there when it is below short_value_limit, and short_value_overflow
-//     when it is not. Other indices get values of no meaning, and
-//     values.values[chunk_size] is left alone. Reads the three bytes before the
-//     chunk, and needs only the first of them to be whitespace.
+//     when it is not. Other indices get values of no meaning. Reads the three
+//     bytes before the chunk, and needs only the first of them to be whitespace.
 //
 //   static constexpr bool looks_values_up
 //     whether the scanner, when it stores a chunk's integers in bulk, should
@@ -49,7 +48,5 @@ inline constexpr int short_value_limit = 200;
 inline constexpr std::uint8_t short_value_overflow = 255;
 
 struct short_integer_values {
-    // One more than the chunk has, for a caller that reads one index past the
-    // last integer instead of checking for it.
-    alignas(16) std::array<std::uint8_t, chunk_size + 1> values;
+    alignas(16) std::array<std::uint8_t, chunk_size> values;
 };
