@@ -174,8 +174,10 @@ std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t thir
                                            std::int32_t* slots)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(chunk);
+    // Signed, since an integer that ends at index 1 starts at chunk[-1].
     const auto last_two = [bytes](std::size_t end) {
-        return std::int32_t{two_digit_values[bytes[end - 2] | (bytes[end - 1] << 8)]};
+        const auto at = static_cast<std::ptrdiff_t>(end);
+        return std::int32_t{two_digit_values[bytes[at - 2] | (bytes[at - 1] << 8)]};
     };
     if (all_kept)
         return store_in_groups(ends, slots, last_two);
@@ -184,7 +186,7 @@ std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t thir
         const auto end = static_cast<std::size_t>(std::countr_zero(ends));
         std::int32_t value = last_two(end);
         if ((third_digits >> (end - 1)) & 1)
-            value += 100 * (bytes[end - 3] - '0');
+            value += 100 * (bytes[static_cast<std::ptrdiff_t>(end) - 3] - '0');
         slots[kept] = value;
         kept += value <= largest;
     }
