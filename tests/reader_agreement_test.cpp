@@ -119,6 +119,16 @@ std::vector<random_file_case> random_file_cases()
     return cases;
 }
 
+// Cuts in a text of `size` bytes at random gaps of 1 to `widest` bytes.
+std::vector<std::size_t> cuts_at_random(std::size_t size, unsigned seed, std::size_t widest)
+{
+    random_bytes rng(seed);
+    std::vector<std::size_t> cuts;
+    for (std::size_t cut = pick(rng, widest); cut < size; cut += 1 + pick(rng, widest))
+        cuts.push_back(cut);
+    return cuts;
+}
+
 class RandomIntegerFiles : public testing::TestWithParam<random_file_case> {};
 
 // Each test runs once on every kernel of the build.
@@ -140,10 +150,7 @@ TEST_P(RandomIntegerFiles, ReadAsTheStandardExtractionReadsThem)
 TEST_P(RandomIntegerFiles, ReadTheSameWhereverTheBlocksEnd)
 {
     const std::string text = random_integer_file(GetParam());
-    random_bytes rng(GetParam().seed * 7919);
-    std::vector<std::size_t> random_cuts;
-    for (std::size_t cut = pick(rng, 200); cut < text.size(); cut += 1 + pick(rng, 200))
-        random_cuts.push_back(cut);
+    const std::vector<std::size_t> random_cuts = cuts_at_random(text.size(), GetParam().seed * 7919, 200);
 
     for_each_kernel([&]<class Kernel>(Kernel) {
         SCOPED_TRACE(Kernel::name);
@@ -164,10 +171,8 @@ TEST_P(RandomIntegerFiles, ReadTheSameWhereverTheBlocksEnd)
 TEST_P(RandomIntegerFiles, KeptInBulkAsOneAtATime)
 {
     const std::string text = random_integer_file(GetParam());
-    random_bytes rng(GetParam().seed * 104729);
-    std::vector<std::size_t> random_cuts;
-    for (std::size_t cut = pick(rng, 5000); cut < text.size(); cut += 1 + pick(rng, 5000))
-        random_cuts.push_back(cut);
+    const std::vector<std::size_t> random_cuts =
+        cuts_at_random(text.size(), GetParam().seed * 104729, 5000);
 
     for_each_kernel([&]<class Kernel>(Kernel) {
         SCOPED_TRACE(Kernel::name);

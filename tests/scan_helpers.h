@@ -46,6 +46,25 @@ void for_each_kernel(Body body)
     std::apply([&](auto... kernels) { (body(kernels), ...); }, available_kernels{});
 }
 
+// Scans `text` with `scanner` into `sink` as consecutive blocks that end at
+// `cuts` (ascending), then finishes; returns how the scan ended.
+template <class Kernel, class Sink>
+scan_status scan_blocks(std::string_view text, const std::vector<std::size_t>& cuts,
+                        token_scanner& scanner, Sink& sink)
+{
+    std::size_t start = 0;
+    std::vector<std::size_t> ends = cuts;
+    ends.push_back(text.size());
+    for (std::size_t end : ends) {
+        const scan_status status =
+            scan_bytes<Kernel>(scanner, text.data() + start, text.data() + end, sink);
+        start = end;
+        if (status != scan_status::more)
+            return status;
+    }
+    return finish_scan(scanner, sink);
+}
+
 // Scans `text` as consecutive blocks that end at `cuts` (ascending), then finishes.
 template <class Kernel = build_kernel>
 scan_result scan_in_blocks(std::string_view text, const std::vector<std::size_t>& cuts = {})
@@ -56,17 +75,7 @@ scan_result scan_in_blocks(std::string_view text, const std::vector<std::size_t>
         result.values.push_back(value);
         return true;
     };
-    std::size_t start = 0;
-    std::vector<std::size_t> ends = cuts;
-    ends.push_back(text.size());
-    for (std::size_t end : ends) {
-        result.status = scan_bytes<Kernel>(scanner, text.data() + start, text.data() + end, collect);
-        start = end;
-        if (result.status != scan_status::more)
-            break;
-    }
-    if (result.status == scan_status::more)
-        result.status = finish_scan(scanner, collect);
+    result.status = scan_blocks<Kernel>(text, cuts, scanner, collect);
     if (result.status == scan_status::not_an_integer) {
         result.quoted = quote_token(scanner);
         result.line = scanner.token_line;
@@ -125,18 +134,7 @@ std::vector<std::int32_t> scan_kept_in_bulk(std::string_view text, const std::ve
     std::size_t count = 0;
     bulk_collector<largest> collect(slots, count, refuse_every);
     token_scanner scanner;
-    std::size_t start = 0;
-    std::vector<std::size_t> ends = cuts;
-    ends.push_back(text.size());
-    scan_status status = scan_status::more;
-    for (std::size_t end : ends) {
-        status = scan_bytes<Kernel>(scanner, text.data() + start, text.data() + end, collect);
-        start = end;
-        if (status != scan_status::more)
-            break;
-    }
-    if (status == scan_status::more)
-        finish_scan(scanner, collect);
+    scan_blocks<Kernel>(text, cuts, scanner, collect);
     slots.resize(count);
     return slots;
 }
