@@ -17,7 +17,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <new>
 #include <string>
 
 int main(int argc, char** argv)
@@ -38,7 +37,11 @@ int main(int argc, char** argv)
 
     std::int32_t capacity = initial_age_capacity;
     std::int32_t count = 0;
-    std::int32_t* buffer = new std::int32_t[initial_age_capacity];
+    std::int32_t* buffer = allocate_age_array(initial_age_capacity);
+    if (buffer == nullptr) {
+        std::cerr << "Failed to read ages.dat: not enough memory\n";
+        return 1;
+    }
     std::array<char, read_block_size> block;
     std::uint64_t bytes_read = 0;
     std::int32_t age = 0;  // the ages run through 0 to 100, as in the benchmark's files
@@ -67,6 +70,6 @@ int main(int argc, char** argv)
     const auto mode = most_frequent_age(buffer, count);
     std::cout << "The file contained " << count << " ages. The most frequently occurring age is "
               << (mode ? std::to_string(*mode) : std::string("none")) << ".\n";
-    delete[] buffer;
+    release_age_array(buffer, capacity);
     return 0;
 }

@@ -29,9 +29,19 @@ constexpr std::int32_t next_age_capacity(std::int32_t capacity) noexcept
     return capacity > max_age_capacity / 2 ? max_age_capacity : capacity * 2;
 }
 
+// A new array of `capacity` uninitialised slots, or nullptr when there is not
+// enough memory. Array allocation (new[]); a large array is aligned so that it
+// can take huge pages whole, which is why it must be released with
+// release_age_array and the same capacity. Requires capacity > 0.
+std::int32_t* allocate_age_array(std::int32_t capacity) noexcept;
+
+// Releases an array from allocate_age_array(capacity), or nothing for nullptr.
+void release_age_array(std::int32_t* ages, std::int32_t capacity) noexcept;
+
 // Moves the `capacity` ages of a full buffer into a new array of
-// next_age_capacity(capacity) slots, releases `ages` (from new[]) and stores the
-// new capacity. The caller owns the returned array.
+// next_age_capacity(capacity) slots, releases `ages` (from allocate_age_array
+// with this capacity) and stores the new capacity. The caller owns the
+// returned array.
 // Returns nullptr when the new array cannot be allocated or `capacity` is already
 // max_age_capacity; `capacity` and `ages` are then untouched and still the caller's.
 std::int32_t* grow_age_buffer(std::int32_t& capacity, std::int32_t* ages) noexcept;

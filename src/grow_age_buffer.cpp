@@ -4,20 +4,56 @@
 #include <algorithm>
 #include <new>
 
+namespace {
+
+std::size_t age_array_bytes(std::int32_t capacity) noexcept
+{
+    return static_cast<std::size_t>(capacity) * sizeof(std::int32_t);
+}
+
+// An array of a huge page or more starts on a huge-page boundary. Otherwise the
+// allocator's header in front of it would leave its first and last huge page
+// partly outside, and up to 4 MiB of each array would fault in 4 KiB at a time.
+bool starts_on_huge_page(std::int32_t capacity) noexcept
+{
+    const std::size_t huge_page = huge_page_size();
+    return huge_page != 0 && age_array_bytes(capacity) >= huge_page;
+}
+
+}  // namespace
+
+std::int32_t* allocate_age_array(std::int32_t capacity) noexcept
+{
+    if (!starts_on_huge_page(capacity))
+        return new (std::nothrow) std::int32_t[static_cast<std::size_t>(capacity)];
+    void* storage = ::operator new[](age_array_bytes(capacity),
+                                     std::align_val_t{huge_page_size()}, std::nothrow);
+    // The stores that fill the array touch every page of it; on a large one,
+    // huge pages save most of the page faults.
+    if (storage != nullptr)
+        prefer_huge_pages(storage, age_array_bytes(capacity));
+    return static_cast<std::int32_t*>(storage);
+}
+
+void release_age_array(std::int32_t* ages, std::int32_t capacity) noexcept
+{
+    if (starts_on_huge_page(capacity))
+        ::operator delete[](ages, std::align_val_t{huge_page_size()});
+    else
+        delete[] ages;
+}
+
 std::int32_t* grow_age_buffer(std::int32_t& capacity, std::int32_t* ages) noexcept
 {
     if (capacity >= max_age_capacity)
         return nullptr;
     const std::int32_t grown_capacity = next_age_capacity(capacity);
-    auto* grown = new (std::nothrow) std::int32_t[static_cast<std::size_t>(grown_capacity)];
+    std::int32_t* grown = allocate_age_array(grown_capacity);
     if (grown == nullptr)
         return nullptr;
-    // The copy and the stores that follow touch every page of the new array;
-    // on a large one, huge pages save most of the page faults.
-    prefer_huge_pages(grown, static_cast<std::size_t>(grown_capacity) * sizeof *grown);
     if (ages != nullptr)
         std::copy_n(ages, capacity, grown);
+    release_age_array(ages, capacity);
     capacity = grown_capacity;
-    delete[] ages;
     return grown;
 }

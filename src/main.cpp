@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <new>
 #include <optional>
 #include <string>
 
@@ -170,9 +169,9 @@ int main()
 {
     std::int32_t capacity = initial_age_capacity;
     std::int32_t count = 0;
-    std::int32_t* ages = new (std::nothrow) std::int32_t[initial_age_capacity];
+    std::int32_t* ages = allocate_age_array(initial_age_capacity);
     const int status = ages != nullptr ? report_ages(ages, capacity, count)
                                        : fail_to_store(store_outcome::out_of_memory);
-    delete[] ages;
+    release_age_array(ages, capacity);
     return status;
 }

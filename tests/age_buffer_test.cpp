@@ -1,7 +1,10 @@
 #include "age_report.h"
+#include "huge_pages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -37,7 +40,9 @@ class GrowAgeBuffer : public testing::TestWithParam<growth_case> {};
 TEST_P(GrowAgeBuffer, KeepsEveryStoredAgeInOrder)
 {
     std::int32_t capacity = initial_age_capacity;
-    auto* ages = new std::int32_t[initial_age_capacity]{5, 9};
+    std::int32_t* ages = allocate_age_array(initial_age_capacity);
+    ages[0] = 5;
+    ages[1] = 9;
     std::vector<std::int32_t> stored{5, 9};
     for (std::int32_t g = 0; g < GetParam().growths; ++g) {
         if (g > 0) {
@@ -51,12 +56,37 @@ TEST_P(GrowAgeBuffer, KeepsEveryStoredAgeInOrder)
     }
     EXPECT_EQ(capacity, GetParam().expected_capacity);
     EXPECT_EQ(std::vector<std::int32_t>(ages, ages + stored.size()), stored);
-    delete[] ages;
+    release_age_array(ages, capacity);
 }
 
+// The last case grows to an array of 16 MiB, so that arrays smaller and larger
+// than a huge page, which are allocated differently, are moved and released.
 INSTANTIATE_TEST_SUITE_P(FromTwo, GrowAgeBuffer,
                          testing::Values(growth_case{1, 4}, growth_case{3, 16},
-                                         growth_case{10, 2048}));
+                                         growth_case{10, 2048}, growth_case{21, 1 << 22}));
+
+class AllocateAgeArray : public testing::TestWithParam<std::int32_t> {};
+
+// Huge pages are backed only where a whole one lies inside the array, so an
+// array of one huge page or more must start on a huge-page boundary.
+TEST_P(AllocateAgeArray, LargeArraysStartOnAHugePage)
+{
+    const std::size_t huge_page = huge_page_size();
+    if (huge_page == 0)
+        GTEST_SKIP() << "this system has no huge pages to ask for";
+    const auto huge_page_slots = static_cast<std::int32_t>(huge_page / sizeof(std::int32_t));
+    const std::int32_t capacity = huge_page_slots * GetParam();
+    std::int32_t* ages = allocate_age_array(capacity);
+    ASSERT_NE(ages, nullptr);
+    EXPECT_EQ(reinterpret_cast<std::uintptr_t>(ages) % huge_page, 0U);
+    // Written at both ends: the whole capacity is the caller's.
+    ages[0] = 1;
+    ages[capacity - 1] = 2;
+    EXPECT_EQ(ages[0] + ages[capacity - 1], 3);
+    release_age_array(ages, capacity);
+}
+
+INSTANTIATE_TEST_SUITE_P(HugePages, AllocateAgeArray, testing::Values(1, 2, 3, 16));
 
 TEST(GrowAgeBufferAtLimit, RefusesWithoutTouchingTheBuffer)
 {
@@ -88,14 +118,18 @@ TEST_P(StoreIfAge, GrowsFirstThenKeepsOnlyAges)
     std::int32_t capacity = c.capacity;
     std::int32_t count = c.count;
     // At the limit the buffer is never read or written, so it need not exist.
-    std::int32_t* ages = c.capacity == max_age_capacity ? nullptr : new std::int32_t[c.capacity]();
+    std::int32_t* ages = nullptr;
+    if (c.capacity != max_age_capacity) {
+        ages = allocate_age_array(c.capacity);
+        std::fill_n(ages, c.capacity, 0);
+    }
     EXPECT_EQ(store_if_age(ages, capacity, count, c.value), c.expected);
     EXPECT_EQ(capacity, c.expected_capacity);
     EXPECT_EQ(count, c.expected_count);
     if (c.expected == store_outcome::stored) {
         EXPECT_EQ(ages[count - 1], c.value);
     }
-    delete[] ages;
+    release_age_array(ages, capacity);
 }
 
 INSTANTIATE_TEST_SUITE_P(
