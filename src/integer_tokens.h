@@ -217,9 +217,13 @@ bool hand_on_short_integers(const char* chunk, std::uint64_t spaces, OnInteger& 
                                                                 all_kept, slots);
             } else {
                 short_integer_values values;
-                Kernel::short_values(chunk, values);
-                const std::uint64_t kept =
-                    all_kept ? ends : ends & Kernel::template values_at_most<largest>(values);
+                std::uint64_t kept = ends;
+                if (all_kept) {
+                    Kernel::template short_values<false>(chunk, values);
+                } else {
+                    Kernel::short_values(chunk, values);
+                    kept &= Kernel::template values_at_most<largest>(values);
+                }
                 count = store_in_groups(kept, slots, [&values](std::size_t i) {
                     return std::int32_t{values.values[i]};
                 });

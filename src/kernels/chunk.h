@@ -6,6 +6,7 @@
 //     bytes at `chunk` (bit i of each mask stands for chunk[i]), and tells
 //     whether every one of them is whitespace or a digit;
 //
+//   template <bool with_hundreds = true>
 //   void short_values(const char* chunk, short_integer_values& values)
 //     for a chunk of nothing but whitespace and digits whose byte before,
 //     chunk[-1], is whitespace: for each index i whose byte before, chunk[i - 1],
@@ -13,6 +14,8 @@
 //     end there when it is below short_value_limit, and short_value_overflow
 //     when it is not. Other indices get values of no meaning. Reads the three
 //     bytes before the chunk, and needs only the first of them to be whitespace.
+//     Without hundreds, only the values of one or two digits are right: for a
+//     chunk without integers of three digits, the usual one.
 //
 //   static constexpr bool looks_values_up
 //     whether the scanner, when it stores a chunk's integers in bulk, should

@@ -137,6 +137,7 @@ struct swar_kernel {
         return masks;
     }
 
+    template <bool with_hundreds = true>
     static void short_values(const char* chunk, short_integer_values& values) noexcept
     {
         using namespace swar_detail;
@@ -148,7 +149,6 @@ struct swar_kernel {
         for (int w = 0; w < chunk_size / word_size; ++w) {
             const char* at = chunk + word_size * w;
             const std::uint64_t before = load_word(at - 2);
-            const std::uint64_t two_before = load_word(at - 3);
             // Index 0 follows chunk[-1], which is whitespace, so its value has
             // no meaning; the bytes before it may be anything, and are kept
             // out, lest its sum carry into index 1.
@@ -157,14 +157,18 @@ struct swar_kernel {
             // A digit's low four bits are its value.
             const std::uint64_t units = load_word(at - 1) & low_nibbles;
             const std::uint64_t tens = before & low_nibbles & has_tens;
-            const std::uint64_t hundreds = two_before & low_nibbles & has_tens & digit_bytes(two_before);
-            // Top bits: hundreds of at least one, and of at least two.
-            const std::uint64_t some = (hundreds + ones * 0x7F) & top_bits;
-            const std::uint64_t over = (hundreds + ones * 0x7E) & top_bits;
-            const std::uint64_t one_hundred = ((some ^ over) >> 7) * 100;
-            // Each byte stays below 0x100: at most 99 + 100.
-            const std::uint64_t value = units + tens * 10 + one_hundred;
-            store_word(values.values.data() + word_size * w, value | (over >> 7) * 0xFF);
+            std::uint64_t value = units + tens * 10;
+            if constexpr (with_hundreds) {
+                const std::uint64_t two_before = load_word(at - 3);
+                const std::uint64_t hundreds =
+                    two_before & low_nibbles & has_tens & digit_bytes(two_before);
+                // Top bits: hundreds of at least one, and of at least two.
+                const std::uint64_t some = (hundreds + ones * 0x7F) & top_bits;
+                const std::uint64_t over = (hundreds + ones * 0x7E) & top_bits;
+                // Each byte stays below 0x100: at most 99 + 100.
+                value = (value + ((some ^ over) >> 7) * 100) | (over >> 7) * 0xFF;
+            }
+            store_word(values.values.data() + word_size * w, value);
         }
     }
 };
