@@ -4,7 +4,8 @@
 # most frequent value in a column of numbers, on data files of 10^4 to 10^8 ages.
 #
 #   bench/run.sh            everything: per size, 5 rounds of 5 runs each of
-#                           both builds and the floor, and 5 runs of every tool
+#                           both builds and the floor, then each peer's 5 runs
+#                           right after 5 of age_report's
 #   RUNS=9 FLOOR_ROUNDS=9 bench/run.sh   more runs
 #
 # Peers and data live outside the repository, in $BENCH_DIR (default
@@ -59,11 +60,8 @@ ages = {a: c[a] for a in c if 0 <= a <= 130}
 top = max(ages.values())
 print(sum(ages.values()), min(a for a in ages if ages[a] == top))'
 
-names=(age_report portable floor datamash awk python duckdb wc cat)
+names=(datamash awk python duckdb wc cat)
 commands=(
-    "$tool"
-    "$portable"
-    "$floor SIZE"
     "datamash mode 1 < ages.dat"
     "awk '$awk_mode' ages.dat"
     "python3 -c '$python_mode' < ages.dat"
@@ -95,11 +93,15 @@ for size in "${sizes[@]}"; do
         hyperfine -N --warmup 2 --runs "$floor_runs" --style none \
             --export-json "$results/floor-$size-$round.json" "${trio[@]}"
     done
-    args=()
+    # Each peer beside age_report: a warm-up and the runs of age_report, then
+    # those of the peer. Each peer's ratio is taken within its pair, so that a
+    # slow spell of the machine weighs on both sides of it, not on all the
+    # peers' ratios through the one time of age_report's.
     for ((k = 0; k < ${#names[@]}; k++)); do
-        args+=(--command-name "${names[k]}" "${commands[k]/SIZE/$size}")
+        hyperfine --warmup 1 --runs "$runs" --style none \
+            --export-json "$results/pair-$size-${names[k]}.json" \
+            --command-name age_report "$tool" --command-name "${names[k]}" "${commands[k]}"
     done
-    hyperfine --warmup 1 --runs "$runs" --style none --export-json "$results/peers-$size.json" "${args[@]}"
 done
 
 # Peak resident memory of the tool, for the memory target.

@@ -2,11 +2,11 @@
 """Medians, ratios and target checks from the runs that run.sh recorded.
 
 Usage: summarize.py RESULTS_DIR
-Reads peers-SIZE.json and floor-SIZE-ROUND.json (hyperfine exports) and peak_rss.txt; writes
-times.csv (median seconds per tool), ratios.csv (each tool's median over
-age_report's), floor.csv (both builds over the floor, and the CPU time of the
-portable build over the vector build's) and targets.txt, and prints the tables
-as Markdown.
+Reads floor-SIZE-ROUND.json and pair-SIZE-PEER.json (hyperfine exports) and
+peak_rss.txt; writes times.csv (median seconds per tool), ratios.csv (each
+tool's median over age_report's: for a peer, age_report's in its pair),
+floor.csv (both builds over the floor, and the CPU time of the portable build
+over the vector build's) and targets.txt, and prints the tables as Markdown.
 """
 import glob
 import json
@@ -14,8 +14,9 @@ import os
 import statistics
 import sys
 
-TOOLS = ["age_report", "portable", "floor", "datamash", "awk", "python", "duckdb", "wc", "cat"]
-PEERS = TOOLS[3:]
+BUILDS = ["age_report", "portable", "floor"]
+PEERS = ["datamash", "awk", "python", "duckdb", "wc", "cat"]
+TOOLS = BUILDS + PEERS
 TARGET_SIZE = 20_000_000
 SMALL, LARGE = 1_000_000, 100_000_000
 FIXED_MEMORY_KIB = 8 * 1024
@@ -28,31 +29,38 @@ def final_capacity(ages):
     return capacity
 
 
-def main(results):
-    samples = {}
-    for path in glob.glob(os.path.join(results, "peers-*.json")):
-        size = int(os.path.basename(path).split("-")[1].split(".")[0])
-        for result in json.load(open(path))["results"]:
-            samples.setdefault(size, {}).setdefault(result["command"], []).extend(result["times"])
-    sizes = sorted(samples)
-    median = {s: {t: statistics.median(samples[s][t]) for t in TOOLS} for s in sizes}
+def size_of(path):
+    return int(os.path.basename(path).split("-")[1].split(".")[0])
 
-    # Both builds and the floor, run back to back: median wall time, and the
-    # mean CPU time (user + system) that hyperfine reports.
-    # Rounds of the same size are pooled: every run's time, and each round's
-    # mean CPU time weighed by its runs.
+
+def main(results):
+    # Both builds and the floor, run back to back in rounds of the same size,
+    # pooled: every run's time, and each round's mean CPU time (user + system)
+    # weighed by its runs.
     pooled = {}
     for path in glob.glob(os.path.join(results, "floor-*.json")):
-        size = int(os.path.basename(path).split("-")[1].split(".")[0])
         for r in json.load(open(path))["results"]:
-            times, cpu = pooled.setdefault(size, {}).setdefault(r["command"], ([], []))
+            times, cpu = pooled.setdefault(size_of(path), {}).setdefault(r["command"], ([], []))
             times.extend(r["times"])
             cpu.extend([r["user"] + r["system"]] * len(r["times"]))
     floor_runs = {size: {command: (statistics.median(times), statistics.mean(cpu), len(times))
                          for command, (times, cpu) in commands.items()}
                   for size, commands in pooled.items()}
+    # Each peer with the runs of age_report just before its own: the median of
+    # each side.
+    pairs = {}
+    for path in glob.glob(os.path.join(results, "pair-*.json")):
+        ours, peer = json.load(open(path))["results"]
+        pairs.setdefault(size_of(path), {})[peer["command"]] = (
+            statistics.median(ours["times"]), statistics.median(peer["times"]), len(peer["times"]))
+    sizes = sorted(set(floor_runs) & set(pairs))
+    median = {s: {**{t: floor_runs[s][t][0] for t in BUILDS},
+                  **{t: pairs[s][t][1] for t in PEERS}} for s in sizes}
+    # A peer over age_report within its pair; a build over age_report in the rounds.
+    ratio = {s: {**{t: floor_runs[s][t][0] / floor_runs[s]["age_report"][0] for t in BUILDS},
+                 **{t: pairs[s][t][1] / pairs[s][t][0] for t in PEERS}} for s in sizes}
     floor_sizes = sorted(floor_runs)
-    runs = min(len(v) for s in sizes for v in samples[s].values())
+    runs = min(v[2] for s in sizes for v in pairs[s].values()) if sizes else 0
 
     with open(os.path.join(results, "times.csv"), "w") as out:
         out.write("ages," + ",".join(TOOLS) + "\n")
@@ -61,8 +69,7 @@ def main(results):
     with open(os.path.join(results, "ratios.csv"), "w") as out:
         out.write("ages," + ",".join(TOOLS) + "\n")
         for s in sizes:
-            ours = median[s]["age_report"]
-            out.write(f"{s}," + ",".join(f"{median[s][t] / ours:.3f}" for t in TOOLS) + "\n")
+            out.write(f"{s}," + ",".join(f"{ratio[s][t]:.3f}" for t in TOOLS) + "\n")
 
     def floor_row(s):
         f = floor_runs[s]
@@ -74,14 +81,16 @@ def main(results):
         for s in floor_sizes:
             out.write(f"{s}," + ",".join(f"{x:.3f}" for x in floor_row(s)) + "\n")
 
-    print(f"Median whole-process time of {runs} runs back to back, after a warm-up (ms)\n")
+    print("Median whole-process time (ms): both builds and the floor from their rounds, "
+          "each peer from its pair\n")
     print("| ages | " + " | ".join(TOOLS) + " |")
     print("|---:|" + "---:|" * len(TOOLS))
     for s in sizes:
         print(f"| {s:,} | " + " | ".join(f"{median[s][t] * 1000:.1f}" for t in TOOLS) + " |")
     if floor_sizes:
         n = floor_runs[floor_sizes[0]]["floor"][2]
-        print(f"\nBoth builds and the floor, {n} runs each in rounds back to back: median time (ms), "
+        print()
+        print(f"Both builds and the floor, {n} runs each in rounds back to back: median time (ms), "
               "mean CPU time (user + system, ms), and the ratios\n")
         print("| ages | floor | age_report | portable | age_report / floor | portable / floor "
               "| age_report CPU | portable CPU | portable CPU / age_report CPU |")
@@ -92,22 +101,27 @@ def main(results):
             print(f"| {s:,} | {f['floor'][0] * 1000:.1f} | {f['age_report'][0] * 1000:.1f} | "
                   f"{f['portable'][0] * 1000:.1f} | {over_floor:.2f} | {portable_over_floor:.2f} | "
                   f"{f['age_report'][1] * 1000:.1f} | {f['portable'][1] * 1000:.1f} | {cpu_ratio:.2f} |")
-    print("\nEach peer's time over age_report's\n")
+    print(f"\nEach peer beside age_report: median time of {runs} runs of each, age_report's "
+          "right before the peer's (ms)\n")
+    print("| ages | " + " | ".join(f"age_report | {t}" for t in PEERS) + " |")
+    print("|---:|" + "---:|" * (2 * len(PEERS)))
+    for s in sizes:
+        print(f"| {s:,} | " + " | ".join(f"{pairs[s][t][0] * 1000:.1f} | {pairs[s][t][1] * 1000:.1f}"
+                                         for t in PEERS) + " |")
+    print("\nEach peer's time over age_report's in its pair\n")
     print("| ages | " + " | ".join(PEERS) + " |")
     print("|---:|" + "---:|" * len(PEERS))
     for s in sizes:
-        ours = median[s]["age_report"]
-        print(f"| {s:,} | " + " | ".join(f"{median[s][t] / ours:.2f}" for t in PEERS) + " |")
+        print(f"| {s:,} | " + " | ".join(f"{ratio[s][t]:.2f}" for t in PEERS) + " |")
 
     checks = []
-    if TARGET_SIZE in median:
-        m = median[TARGET_SIZE]
-        ours = m["age_report"]
+    if TARGET_SIZE in ratio:
+        r = ratio[TARGET_SIZE]
         checks += [
-            ("datamash time / age_report time >= 40", m["datamash"] / ours, m["datamash"] / ours >= 40),
-            ("DuckDB time / age_report time >= 5", m["duckdb"] / ours, m["duckdb"] / ours >= 5),
-            ("age_report time / wc -w time <= 0.5", ours / m["wc"], ours / m["wc"] <= 0.5),
-            ("age_report time / cat time (reported)", ours / m["cat"], True),
+            ("datamash time / age_report time >= 40", r["datamash"], r["datamash"] >= 40),
+            ("DuckDB time / age_report time >= 5", r["duckdb"], r["duckdb"] >= 5),
+            ("age_report time / wc -w time <= 0.5", 1 / r["wc"], 1 / r["wc"] <= 0.5),
+            ("age_report time / cat time (reported)", 1 / r["cat"], True),
         ]
     if TARGET_SIZE in floor_runs:
         over_floor, portable_over_floor, cpu_ratio = floor_row(TARGET_SIZE)
@@ -116,8 +130,9 @@ def main(results):
             ("portable time / floor time <= 1.2", portable_over_floor, portable_over_floor <= 1.2),
             ("portable CPU time / age_report CPU time <= 1.3", cpu_ratio, cpu_ratio <= 1.3),
         ]
-    if SMALL in median and LARGE in median:
-        per_age = (median[LARGE]["age_report"] / LARGE) / (median[SMALL]["age_report"] / SMALL)
+    if SMALL in floor_runs and LARGE in floor_runs:
+        per_age = ((floor_runs[LARGE]["age_report"][0] / LARGE) /
+                   (floor_runs[SMALL]["age_report"][0] / SMALL))
         checks.append(("time per age at 10^8 / at 10^6 <= 1.5", per_age, per_age <= 1.5))
     rss_path = os.path.join(results, "peak_rss.txt")
     if os.path.exists(rss_path):
