@@ -13,6 +13,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <istream>
 #include <optional>
 #include <string>
@@ -129,14 +130,31 @@ inline std::uint64_t capped_magnitude(const char* first, const char* last) noexc
     return magnitude;
 }
 
-// The value of one or two digits by the two bytes that end them, the first in
-// the low eight bits: the second byte's digit, plus ten times the first's when
-// the first is a digit too. 0 where the second byte is not a digit.
+// Two bytes of memory, from `at` on, as one 16-bit number in the processor's
+// byte order: a single load.
+inline std::uint16_t byte_pair_at(const unsigned char* at) noexcept
+{
+    std::uint16_t pair;
+    std::memcpy(&pair, at, sizeof pair);
+    return pair;
+}
+
+// byte_pair_at of the bytes `first` and `second`, worked out.
+constexpr std::uint16_t byte_pair(unsigned first, unsigned second) noexcept
+{
+    return static_cast<std::uint16_t>(std::endian::native == std::endian::little
+                                          ? first | (second << 8)
+                                          : (first << 8) | second);
+}
+
+// The value of one or two digits by the two bytes that end them, indexed by
+// byte_pair: the second byte's digit, plus ten times the first's when the
+// first is a digit too. 0 where the second byte is not a digit.
 inline constexpr auto two_digit_values = [] {
     std::array<std::uint8_t, std::size_t{1} << 16> values{};
     for (unsigned first = 0; first < 256; ++first) {
         for (unsigned second = '0'; second <= '9'; ++second)
-            values[first | (second << 8)] = static_cast<std::uint8_t>(
+            values[byte_pair(first, second)] = static_cast<std::uint8_t>(
                 (second - '0') + (is_digit(static_cast<unsigned char>(first)) ? 10 * (first - '0') : 0));
     }
     return values;
@@ -177,7 +195,7 @@ std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t thir
     // Signed, since an integer that ends at index 1 starts at chunk[-1].
     const auto last_two = [bytes](std::size_t end) {
         const auto at = static_cast<std::ptrdiff_t>(end);
-        return std::int32_t{two_digit_values[bytes[at - 2] | (bytes[at - 1] << 8)]};
+        return std::int32_t{two_digit_values[byte_pair_at(bytes + at - 2)]};
     };
     if (all_kept)
         return store_in_groups(ends, slots, last_two);
