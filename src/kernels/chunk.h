@@ -19,9 +19,10 @@
 //
 //   static constexpr bool looks_values_up
 //     whether the scanner, when it stores a chunk's integers in bulk, should
-//     look each one's value up by its last two bytes instead: cheaper for a
-//     kernel that works out values eight bytes at a time than short_values.
-//     A kernel for which it is false also has
+//     look each one's value up by its last two bytes instead of taking it
+//     from short_values: true where that executes fewer instructions, as
+//     bench/kernel_instructions.sh counts them. A kernel for which it is
+//     false also has
 //
 //   template <std::uint8_t limit>
 //   std::uint64_t values_at_most(const short_integer_values& values)

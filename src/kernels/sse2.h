@@ -36,7 +36,9 @@ inline std::uint64_t mask(__m128i marked) noexcept
 
 struct sse2_kernel {
     static constexpr const char* name = "sse2";
-    static constexpr bool looks_values_up = false;
+    // A look-up per integer costs fewer instructions than gathering the
+    // values one by one out of the vector that short_values fills.
+    static constexpr bool looks_values_up = true;
 
     static chunk_masks classify(const char* chunk) noexcept
     {
@@ -88,18 +90,5 @@ struct sse2_kernel {
             }
             _mm_store_si128(reinterpret_cast<__m128i*>(values.values.data()) + part, value);
         }
-    }
-
-    template <std::uint8_t limit>
-    static std::uint64_t values_at_most(const short_integer_values& values) noexcept
-    {
-        using namespace sse2_detail;
-        std::uint64_t at_most = 0;
-        for (int part = 0; part < chunk_size / 16; ++part) {
-            const __m128i bytes =
-                _mm_load_si128(reinterpret_cast<const __m128i*>(values.values.data()) + part);
-            at_most |= mask(bytes_at_most(bytes, static_cast<char>(limit))) << (16 * part);
-        }
-        return at_most;
     }
 };
