@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Counts the instructions the reader executes for one typical 64-byte chunk
-# (ages one per line) on each kernel: the kernel's classify, and taking the
-# chunk's ages into a buffer (bench/kernel_probe.cpp), as compiled for each
+# (ages one per line) on each kernel: classifying it, as the scanner does in
+# such a file and as the kernel's classify does for any whitespace, and taking
+# the chunk's ages into a buffer (bench/kernel_probe.cpp), as compiled for each
 # processor with the release build's optimisation, run once under qemu-user
 # with one instruction per translation block and every executed block logged.
 # Emulators say nothing about speed, so this is how the NEON kernel, and the
@@ -25,8 +26,8 @@ targets=(
     "s390x s390x-linux-gnu- qemu-s390x-static swar_kernel portable"
 )
 
-echo "| processor | kernel | classify | storing the ages | per chunk |"
-echo "|---|---|---:|---:|---:|"
+echo "| processor | kernel | classify, lines | classify, any whitespace | storing the ages | per chunk of lines |"
+echo "|---|---|---:|---:|---:|---:|"
 for target in "${targets[@]}"; do
     read -r processor prefix qemu kernel name <<< "$target"
     program=$work/$processor-$name
@@ -34,13 +35,13 @@ for target in "${targets[@]}"; do
         "$repo/bench/kernel_probe.cpp" -o "$program"
     "$qemu" -singlestep -d exec,nochain -D "$program.log" "$program" ||
         { echo "$processor $name: the chunk did not take the digits-and-whitespace path" >&2; exit 1; }
-    read -r classify store < <(python3 - "$program.log" <("${prefix}nm" -S "$program") <<'PY'
+    read -r lines classify store < <(python3 - "$program.log" <("${prefix}nm" -S "$program") <<'PY'
 import re, sys
 log, symbols = sys.argv[1], sys.argv[2]
 ranges = {}
 for line in open(symbols):
     fields = line.split()
-    if len(fields) == 4 and fields[3] in ("probe_classify", "probe_store"):
+    if len(fields) == 4 and fields[3] in ("probe_classify_lines", "probe_classify", "probe_store"):
         start = int(fields[0], 16)
         ranges[fields[3]] = (start, start + int(fields[1], 16))
 counts = dict.fromkeys(ranges, 0)
@@ -50,8 +51,8 @@ for line in open(log):
         pc = int(found.group(1), 16)
         for name, (start, end) in ranges.items():
             counts[name] += start <= pc < end
-print(counts["probe_classify"], counts["probe_store"])
+print(counts["probe_classify_lines"], counts["probe_classify"], counts["probe_store"])
 PY
 )
-    echo "| $processor | $name | $classify | $store | $((classify + store)) |"
+    echo "| $processor | $name | $lines | $classify | $store | $((lines + store)) |"
 done

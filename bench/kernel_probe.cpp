@@ -1,8 +1,10 @@
 // What the reader does for one typical chunk (ages one per line) on its own,
-// for counting the instructions executed (bench/kernel_instructions.sh): the
-// kernel's classify, and taking the chunk's ages into a buffer, which is the
-// kernel's short_values and values_at_most and the scanner's stores, or the
-// scanner's look-ups and stores for a kernel whose values it looks up.
+// for counting the instructions executed (bench/kernel_instructions.sh):
+// classifying the chunk, as the scanner does in a file of one integer per
+// line and as the kernel's classify does for any whitespace, and taking the
+// chunk's ages into a buffer, which is the kernel's short_values and
+// values_at_most and the scanner's stores, or the scanner's look-ups and
+// stores for a kernel whose values it looks up.
 // KERNEL names the kernel. Exits with 0 when the chunk took the path of
 // chunks of only digits and whitespace and every age was stored.
 #include "age_report.h"
@@ -29,6 +31,14 @@ struct probe_sink {
 
 extern "C" {
 
+// As the scanner classifies a chunk of a file of one integer per line.
+[[gnu::noipa]] void probe_classify_lines(const char* chunk, chunk_masks* masks)
+{
+    bool lines_first = true;
+    *masks = integer_tokens_detail::classify_chunk<KERNEL>(chunk, lines_first);
+}
+
+// As it classifies the same chunk once other whitespace has turned up.
 [[gnu::noipa]] void probe_classify(const char* chunk, chunk_masks* masks)
 {
     *masks = KERNEL::classify(chunk);
@@ -50,9 +60,12 @@ int main()
     static const char text[] = "\n\n\n54\n7\n10\n23\n8\n61\n99\n12\n45\n3\n77\n28\n90\n16\n5\n33"
                                "\n64\n81\n19\n42\n7\n86\n2\n57\n13\n68\n";
     static_assert(sizeof text - 1 >= 3 + chunk_size);
+    chunk_masks lines;
     chunk_masks masks;
     probe_sink sink;
+    probe_classify_lines(text + 3, &lines);
     probe_classify(text + 3, &masks);
     probe_store(text + 3, masks.spaces, &sink);
-    return masks.only_digits_and_spaces && sink.count == 23 ? 0 : 1;
+    const bool same = lines.spaces == masks.spaces && lines.line_feeds == masks.line_feeds;
+    return same && masks.only_digits_and_spaces && sink.count == 23 ? 0 : 1;
 }

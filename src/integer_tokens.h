@@ -264,6 +264,21 @@ bool hand_on_short_integers(const char* chunk, std::uint64_t spaces, OnInteger& 
     return true;
 }
 
+// The masks of the chunk at `chunk`. While `lines_first`, tries the kernel's
+// classify for chunks of digits and line feeds first; a chunk of digits and
+// other whitespace clears `lines_first`, since the text around it most likely
+// holds more of it.
+template <class Kernel>
+chunk_masks classify_chunk(const char* chunk, bool& lines_first) noexcept
+{
+    chunk_masks masks;
+    if (lines_first && Kernel::classify_digits_and_line_feeds(chunk, masks))
+        return masks;
+    masks = Kernel::classify(chunk);
+    lines_first = lines_first && !masks.only_digits_and_spaces;
+    return masks;
+}
+
 // Scans whole chunks from `p` while a chunk fits before `last`, where `last`
 // follows a whitespace byte and `first` is the first readable byte. `p` must be
 // at whitespace or at the start of a token. Takes the integers of chunks that
@@ -276,8 +291,9 @@ template <class Kernel, class OnInteger>
 scan_status scan_chunks(const char* first, const char*& p, const char* last, std::uint64_t& line,
                         const char*& chunk_end, OnInteger& on_integer)
 {
+    bool lines_first = true;
     while (last - p >= chunk_size) {
-        const chunk_masks masks = Kernel::classify(p);
+        const chunk_masks masks = classify_chunk<Kernel>(p, lines_first);
         const std::uint64_t spaces = masks.spaces;
         // The byte before the chunk is whitespace: the chunk starts at a token
         // or at whitespace, and every token that started before it was taken.

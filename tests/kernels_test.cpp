@@ -88,6 +88,36 @@ TYPED_TEST(Kernels, ClassifyTellsAChunkOfOnlyDigitsAndWhitespace)
     }
 }
 
+// Every byte value at every position of a chunk of digits and line feeds:
+// the chunk stays one exactly when that byte is a digit or a line feed, and
+// then its masks are those of classify.
+TYPED_TEST(Kernels, ClassifyOfLinesTellsAChunkOfOnlyDigitsAndLineFeeds)
+{
+    std::mt19937 rng(11);
+    std::uniform_int_distribution<int> digit_or_line_feed(0, 10);
+    for (std::size_t position = 0; position < chunk_size; ++position) {
+        std::array<char, chunk_size> chunk;
+        for (char& c : chunk) {
+            const int pick = digit_or_line_feed(rng);
+            c = pick == 10 ? '\n' : static_cast<char>('0' + pick);
+        }
+        for (int value = 0; value < 256; ++value) {
+            chunk[position] = static_cast<char>(value);
+            const auto c = static_cast<unsigned char>(value);
+            SCOPED_TRACE(testing::Message() << "byte " << value << " at " << position);
+            chunk_masks masks;
+            const bool lines = TypeParam::classify_digits_and_line_feeds(chunk.data(), masks);
+            ASSERT_EQ(lines, is_digit(c) || c == '\n');
+            if (lines) {
+                const chunk_masks expected = TypeParam::classify(chunk.data());
+                EXPECT_EQ(masks.spaces, expected.spaces);
+                EXPECT_EQ(masks.line_feeds, expected.line_feeds);
+                EXPECT_TRUE(masks.only_digits_and_spaces);
+            }
+        }
+    }
+}
+
 TYPED_TEST(Kernels, ShortValuesAreThoseOfTheDigitsBeforeEachByte)
 {
     std::mt19937 rng(20261214);

@@ -6,6 +6,13 @@
 //     bytes at `chunk` (bit i of each mask stands for chunk[i]), and tells
 //     whether every one of them is whitespace or a digit;
 //
+//   bool classify_digits_and_line_feeds(const char* chunk, chunk_masks& masks)
+//     true, with the masks classify would give, for a chunk of nothing but
+//     digits and line feeds, as every chunk of a file of one integer per line
+//     is; false, with masks of no meaning, for any other chunk. It costs much
+//     less than classify, which the scanner uses once a chunk of digits and
+//     other whitespace has turned up;
+//
 //   template <bool with_hundreds = true>
 //   void short_values(const char* chunk, short_integer_values& values)
 //     for a chunk of nothing but whitespace and digits whose byte before,

@@ -55,6 +55,24 @@ struct neon_kernel {
         return {gather_marks(spaces), gather_marks(line_feeds), vminvq_u8(spaces_or_digits) == 0xFF};
     }
 
+    static bool classify_digits_and_line_feeds(const char* chunk, chunk_masks& masks) noexcept
+    {
+        using namespace neon_detail;
+        uint8x16_t digits[4];
+        uint8x16_t digits_or_line_feeds = vdupq_n_u8(0xFF);
+        for (int part = 0; part < 4; ++part) {
+            const uint8x16_t bytes = load(chunk + 16 * part);
+            digits[part] = bytes_in_range(bytes, '0', '9' - '0');
+            digits_or_line_feeds = vandq_u8(
+                digits_or_line_feeds, vorrq_u8(digits[part], vceqq_u8(bytes, vdupq_n_u8('\n'))));
+        }
+        const std::uint64_t digit_marks = gather_marks(digits);
+        masks.spaces = ~digit_marks;
+        masks.line_feeds = ~digit_marks;
+        masks.only_digits_and_spaces = true;
+        return vminvq_u8(digits_or_line_feeds) == 0xFF;
+    }
+
     template <bool with_hundreds = true>
     static void short_values(const char* chunk, short_integer_values& values) noexcept
     {

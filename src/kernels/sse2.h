@@ -59,6 +59,24 @@ struct sse2_kernel {
         return masks;
     }
 
+    static bool classify_digits_and_line_feeds(const char* chunk, chunk_masks& masks) noexcept
+    {
+        using namespace sse2_detail;
+        __m128i digits_or_line_feeds = _mm_set1_epi8(-1);
+        std::uint64_t digits = 0;
+        for (int part = 0; part < chunk_size / 16; ++part) {
+            const __m128i bytes = load(chunk + 16 * part);
+            const __m128i digit = bytes_in_range(bytes, '0', '9' - '0');
+            digits_or_line_feeds = _mm_and_si128(
+                digits_or_line_feeds, _mm_or_si128(digit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+            digits |= mask(digit) << (16 * part);
+        }
+        masks.spaces = ~digits;
+        masks.line_feeds = ~digits;
+        masks.only_digits_and_spaces = true;
+        return _mm_movemask_epi8(digits_or_line_feeds) == 0xFFFF;
+    }
+
     template <bool with_hundreds = true>
     static void short_values(const char* chunk, short_integer_values& values) noexcept
     {

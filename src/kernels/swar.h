@@ -66,6 +66,14 @@ constexpr std::uint64_t bytes_in_range(std::uint64_t word, std::uint64_t low_sev
     return at_least_low & ~above_high & ~word & top_bits;
 }
 
+// For a word of bytes below 0x80: the top bit of each byte tells whether it
+// is at least `bound` (1 to 0x80), with no carry out of the byte. Of two such
+// words, the exclusive or tells whether a byte lies between their bounds.
+constexpr std::uint64_t at_least(std::uint64_t word, unsigned bound) noexcept
+{
+    return word + ones * (0x80 - bound);
+}
+
 // Bit i for each byte i of `marks` that is 0x80 (the others being 0): the
 // multiplication moves the top bit of byte i to bit 56 + i, without carries.
 constexpr std::uint64_t gather_marks(std::uint64_t marks) noexcept
@@ -88,13 +96,10 @@ inline bool classify_digits_and_spaces(const char* chunk, chunk_masks& masks) no
     for (int w = 0; w < chunk_size / word_size; ++w) {
         const std::uint64_t word = load_word(chunk + word_size * w);
         top |= word;
-        // For bytes below 0x80, the top bit of each byte of at_least(bound)
-        // tells whether it is at least bound, with no carry out of the byte.
         // Whitespace and digits are the bytes from '\t' to '\r', ' ' and '0'
         // to '9': those at least an odd number of these six bounds.
-        const auto at_least = [word](unsigned bound) { return word + ones * (0x80 - bound); };
-        valid &= at_least('\t') ^ at_least('\r' + 1) ^ at_least(' ') ^ at_least(' ' + 1) ^
-                 at_least('0') ^ at_least('9' + 1);
+        valid &= at_least(word, '\t') ^ at_least(word, '\r' + 1) ^ at_least(word, ' ') ^
+                 at_least(word, ' ' + 1) ^ at_least(word, '0') ^ at_least(word, '9' + 1);
         const int shift = word_size * w;
         digits |= gather_marks((word << 3) & top_bits) << shift;
         // Zero exactly at the line feeds; below 0x80 where word is.
@@ -112,6 +117,26 @@ inline bool classify_digits_and_spaces(const char* chunk, chunk_masks& masks) no
 struct swar_kernel {
     static constexpr const char* name = "portable";
     static constexpr bool looks_values_up = true;
+
+    static bool classify_digits_and_line_feeds(const char* chunk, chunk_masks& masks) noexcept
+    {
+        using namespace swar_detail;
+        std::uint64_t top = 0;  // the top bits of every word
+        std::uint64_t valid = ~std::uint64_t{0};
+        std::uint64_t digits = 0;
+        AGE_REPORT_UNROLL_WORDS
+        for (int w = 0; w < chunk_size / word_size; ++w) {
+            const std::uint64_t word = load_word(chunk + word_size * w);
+            top |= word;
+            const std::uint64_t digit = (at_least(word, '0') ^ at_least(word, '9' + 1)) & top_bits;
+            valid &= digit | (at_least(word, '\n') ^ at_least(word, '\n' + 1));
+            digits |= gather_marks(digit) << (word_size * w);
+        }
+        masks.spaces = ~digits;
+        masks.line_feeds = ~digits;
+        masks.only_digits_and_spaces = true;
+        return (top & top_bits) == 0 && (valid & top_bits) == top_bits;
+    }
 
     static chunk_masks classify(const char* chunk) noexcept
     {
