@@ -18,6 +18,16 @@
 #define AGE_REPORT_UNROLL_WORDS
 #endif
 
+// A loop that is kept rolled: unrolled, g++ loads all eight words up front
+// and runs out of registers. For classify_digits_and_line_feeds that takes
+// fewer instructions on every processor measured (bench/kernel_instructions.sh),
+// and a third fewer on aarch64.
+#if defined(__GNUC__)
+#define AGE_REPORT_ROLLED_WORDS _Pragma("GCC unroll 1")
+#else
+#define AGE_REPORT_ROLLED_WORDS
+#endif
+
 namespace swar_detail {
 
 inline constexpr std::uint64_t ones = 0x0101010101010101;
@@ -121,21 +131,20 @@ struct swar_kernel {
     static bool classify_digits_and_line_feeds(const char* chunk, chunk_masks& masks) noexcept
     {
         using namespace swar_detail;
-        std::uint64_t top = 0;  // the top bits of every word
         std::uint64_t valid = ~std::uint64_t{0};
         std::uint64_t digits = 0;
-        AGE_REPORT_UNROLL_WORDS
+        AGE_REPORT_ROLLED_WORDS
         for (int w = 0; w < chunk_size / word_size; ++w) {
             const std::uint64_t word = load_word(chunk + word_size * w);
-            top |= word;
             const std::uint64_t digit = (at_least(word, '0') ^ at_least(word, '9' + 1)) & top_bits;
-            valid &= digit | (at_least(word, '\n') ^ at_least(word, '\n' + 1));
+            // A byte from 0x80 on is not valid, whatever at_least made of it.
+            valid &= (digit | (at_least(word, '\n') ^ at_least(word, '\n' + 1))) & ~word;
             digits |= gather_marks(digit) << (word_size * w);
         }
         masks.spaces = ~digits;
         masks.line_feeds = ~digits;
         masks.only_digits_and_spaces = true;
-        return (top & top_bits) == 0 && (valid & top_bits) == top_bits;
+        return (valid & top_bits) == top_bits;
     }
 
     static chunk_masks classify(const char* chunk) noexcept
