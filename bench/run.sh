@@ -3,10 +3,10 @@
 # tool on its portable kernel, and the tools a user would reach for to find the
 # most frequent value in a column of numbers, on data files of 10^4 to 10^8 ages.
 #
-#   bench/run.sh            everything: per size, 5 rounds of 5 runs each of
-#                           both builds and the floor, then each peer's 5 runs
-#                           right after 5 of age_report's
-#   RUNS=9 FLOOR_ROUNDS=9 bench/run.sh   more runs
+#   bench/run.sh            everything: per size, 10 rounds of 3 runs each of
+#                           both builds and the floor, then 3 rounds in which
+#                           each peer runs twice beside 2 runs of age_report
+#   RUNS=5 PEER_ROUNDS=5 FLOOR_ROUNDS=20 bench/run.sh   more runs
 #
 # Peers and data live outside the repository, in $BENCH_DIR (default
 # /tmp/age_report_bench). Results: $BENCH_DIR/results/{times.csv,ratios.csv,
@@ -15,9 +15,10 @@ set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
 bench_dir=${BENCH_DIR:-/tmp/age_report_bench}
-runs=${RUNS:-5}
-floor_runs=${FLOOR_RUNS:-5}
-floor_rounds=${FLOOR_ROUNDS:-5}
+runs=${RUNS:-2}
+peer_rounds=${PEER_ROUNDS:-3}
+floor_runs=${FLOOR_RUNS:-3}
+floor_rounds=${FLOOR_ROUNDS:-10}
 sizes=(${SIZES:-10000 100000 1000000 10000000 20000000 100000000})
 results=$bench_dir/results
 mkdir -p "$bench_dir/data" "$results" "$bench_dir/node"
@@ -80,9 +81,9 @@ for size in "${sizes[@]}"; do
     # back. On a virtual machine, memory left alone for a while can come back
     # slowly when first touched again, which back-to-back runs keep the same
     # for every tool. Both builds and the floor first, with more runs, since
-    # they are compared closely: in rounds, each round in the other order, so
-    # that a machine that slows down or speeds up over a minute weighs on the
-    # three alike.
+    # they are compared closely: in many short rounds, each round in the other
+    # order, so that a slow spell of the machine, which can last a second,
+    # weighs on the three alike instead of on the one that runs through it.
     for ((round = 1; round <= floor_rounds; round++)); do
         trio=(--command-name age_report "$tool" --command-name portable "$portable"
               --command-name floor "$floor $size")
@@ -93,14 +94,20 @@ for size in "${sizes[@]}"; do
         hyperfine -N --warmup 2 --runs "$floor_runs" --style none \
             --export-json "$results/floor-$size-$round.json" "${trio[@]}"
     done
-    # Each peer beside age_report: a warm-up and the runs of age_report, then
-    # those of the peer. Each peer's ratio is taken within its pair, so that a
-    # slow spell of the machine weighs on both sides of it, not on all the
-    # peers' ratios through the one time of age_report's.
-    for ((k = 0; k < ${#names[@]}; k++)); do
-        hyperfine --warmup 1 --runs "$runs" --style none \
-            --export-json "$results/pair-$size-${names[k]}.json" \
-            --command-name age_report "$tool" --command-name "${names[k]}" "${commands[k]}"
+    # Each peer beside age_report: a warm-up and the runs of each, in rounds
+    # over all the peers, age_report first in one round and second in the
+    # next. Each peer's ratio is taken within its pairs, so that a slow spell
+    # of the machine weighs on both sides of it, not on all the peers' ratios
+    # through one set of age_report's runs.
+    for ((round = 1; round <= peer_rounds; round++)); do
+        for ((k = 0; k < ${#names[@]}; k++)); do
+            pair=(--command-name age_report "$tool" --command-name "${names[k]}" "${commands[k]}")
+            if ((round % 2 == 0)); then
+                pair=(--command-name "${names[k]}" "${commands[k]}" --command-name age_report "$tool")
+            fi
+            hyperfine --warmup 1 --runs "$runs" --style none \
+                --export-json "$results/pair-$size-${names[k]}-$round.json" "${pair[@]}"
+        done
     done
 done
 

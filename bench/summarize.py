@@ -2,7 +2,7 @@
 """Medians, ratios and target checks from the runs that run.sh recorded.
 
 Usage: summarize.py RESULTS_DIR
-Reads floor-SIZE-ROUND.json and pair-SIZE-PEER.json (hyperfine exports) and
+Reads floor-SIZE-ROUND.json and pair-SIZE-PEER-ROUND.json (hyperfine exports) and
 peak_rss.txt; writes times.csv (median seconds per tool), ratios.csv (each
 tool's median over age_report's: for a peer, age_report's in its pair),
 floor.csv (both builds over the floor, and the CPU time of the portable build
@@ -46,13 +46,19 @@ def main(results):
     floor_runs = {size: {command: (statistics.median(times), statistics.mean(cpu), len(times))
                          for command, (times, cpu) in commands.items()}
                   for size, commands in pooled.items()}
-    # Each peer with the runs of age_report just before its own: the median of
-    # each side.
-    pairs = {}
+    # Each peer with the runs of age_report beside its own, pooled over the
+    # rounds: the median of each side.
+    paired = {}
     for path in glob.glob(os.path.join(results, "pair-*.json")):
-        ours, peer = json.load(open(path))["results"]
-        pairs.setdefault(size_of(path), {})[peer["command"]] = (
-            statistics.median(ours["times"]), statistics.median(peer["times"]), len(peer["times"]))
+        results_of = {r["command"]: r["times"] for r in json.load(open(path))["results"]}
+        ours = results_of.pop("age_report")
+        (peer, theirs), = results_of.items()
+        both = paired.setdefault(size_of(path), {}).setdefault(peer, ([], []))
+        both[0].extend(ours)
+        both[1].extend(theirs)
+    pairs = {size: {peer: (statistics.median(ours), statistics.median(theirs), len(theirs))
+                    for peer, (ours, theirs) in peers.items()}
+             for size, peers in paired.items()}
     sizes = sorted(set(floor_runs) & set(pairs))
     median = {s: {**{t: floor_runs[s][t][0] for t in BUILDS},
                   **{t: pairs[s][t][1] for t in PEERS}} for s in sizes}
@@ -101,8 +107,8 @@ def main(results):
             print(f"| {s:,} | {f['floor'][0] * 1000:.1f} | {f['age_report'][0] * 1000:.1f} | "
                   f"{f['portable'][0] * 1000:.1f} | {over_floor:.2f} | {portable_over_floor:.2f} | "
                   f"{f['age_report'][1] * 1000:.1f} | {f['portable'][1] * 1000:.1f} | {cpu_ratio:.2f} |")
-    print(f"\nEach peer beside age_report: median time of {runs} runs of each, age_report's "
-          "right before the peer's (ms)\n")
+    print(f"\nEach peer beside age_report: median time of {runs} runs of each, in rounds in "
+          "which age_report ran right before or right after the peer (ms)\n")
     print("| ages | " + " | ".join(f"age_report | {t}" for t in PEERS) + " |")
     print("|---:|" + "---:|" * (2 * len(PEERS)))
     for s in sizes:
