@@ -7,6 +7,11 @@
 // stores most of its ages. Then it sorts them with sort_ages, finds the mode
 // with most_frequent_age and prints the same line. No reader that keeps every
 // age in that buffer can make a whole run faster than this one.
+//
+// The values are copied from a table of the ages 0 to 100 over and over, so
+// that making them up costs no more than storing them. Worked out one at a
+// time, they would cost about a tenth of a whole run at 20,000,000 ages, which
+// the floor would then hide from whatever it is compared with.
 #include "age_report.h"
 #include "integer_tokens.h"
 
@@ -18,6 +23,36 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+
+namespace {
+
+// The ages 0 to 100 over and over, so that any stretch of up to stretch_length
+// of them, starting at any age, is one copy.
+constexpr std::int32_t cycle_length = 101;
+constexpr std::int64_t stretch_length = 4096;
+constexpr auto cycling_ages = [] {
+    std::array<std::int32_t, cycle_length + stretch_length> ages{};
+    for (std::size_t i = 0; i < ages.size(); ++i)
+        ages[i] = static_cast<std::int32_t>(i % cycle_length);
+    return ages;
+}();
+
+// Writes `count` ages to `slots`, going on from `age`, and leaves `age` at the next one.
+void store_cycling_ages(std::int32_t* slots, std::int64_t count, std::int32_t& age)
+{
+    while (count > 0) {
+        const std::int64_t stretch = count < stretch_length ? count : stretch_length;
+        std::memcpy(slots, cycling_ages.data() + age,
+                    static_cast<std::size_t>(stretch) * sizeof(std::int32_t));
+        slots += stretch;
+        count -= stretch;
+        age = static_cast<std::int32_t>((age + stretch) % cycle_length);
+    }
+}
+
+std::int32_t next_age(std::int32_t age) { return age + 1 == cycle_length ? 0 : age + 1; }
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -54,15 +89,14 @@ int main(int argc, char** argv)
         // one at a time through its growth otherwise.
         while (count < due) {
             if (std::int32_t* slots = free_age_slots(buffer, capacity, count, due - count)) {
-                for (std::int64_t i = 0; i < due - count; ++i, age = age == 100 ? 0 : age + 1)
-                    slots[i] = age;
+                store_cycling_ages(slots, due - count, age);
                 count = static_cast<std::int32_t>(due);
             } else {
                 if (store_if_age(buffer, capacity, count, age) != store_outcome::stored) {
                     std::cerr << "Failed to read ages.dat: not enough memory\n";
                     return 1;
                 }
-                age = age == 100 ? 0 : age + 1;
+                age = next_age(age);
             }
         }
     }
