@@ -180,16 +180,30 @@ std::size_t store_in_groups(std::uint64_t marked, std::int32_t* slots, ValueAt v
     return static_cast<std::size_t>(count);
 }
 
+// Keeps those of the `count` values at `slots` that are at most `largest`, in
+// order, at the front, and returns how many.
+template <std::int32_t largest>
+std::size_t keep_at_most(std::int32_t* slots, std::size_t count) noexcept
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t value = slots[i];
+        slots[kept] = value;
+        kept += value <= largest;
+    }
+    return kept;
+}
+
 // Writes the values of the integers of the chunk at `chunk` that end before the
-// whitespace bytes marked in `ends` to `slots`, each over the one before unless
-// that was at most `largest`, and returns how many were; all of them when
-// `all_kept`, which means there is no integer of three digits. `third_digits`
-// marks the third digits of runs of three. Looks each value up by its last two
-// bytes, which costs less than working out all 64 at once eight bytes at a time.
+// whitespace bytes marked in `ends` to `slots`, keeps those at most `largest`
+// and returns how many it kept. `third_digits` marks the third digits of runs
+// of three. Looks each value up by its last two bytes, which costs less than
+// working out all 64 at once eight bytes at a time, and then adds the hundreds
+// of the few integers of three digits: a branch for each integer on whether it
+// has three would be mispredicted about once a chunk.
 template <std::int32_t largest>
 std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t third_digits,
-                                           std::uint64_t ends, bool all_kept,
-                                           std::int32_t* slots)
+                                           std::uint64_t ends, std::int32_t* slots)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(chunk);
     // Signed, since an integer that ends at index 1 starts at chunk[-1].
@@ -197,18 +211,16 @@ std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t thir
         const auto at = static_cast<std::ptrdiff_t>(end);
         return std::int32_t{two_digit_values[byte_pair_at(bytes + at - 2)]};
     };
-    if (all_kept)
-        return store_in_groups(ends, slots, last_two);
-    std::size_t kept = 0;
-    for (; ends != 0; ends &= ends - 1) {
-        const auto end = static_cast<std::size_t>(std::countr_zero(ends));
-        std::int32_t value = last_two(end);
-        if ((third_digits >> (end - 1)) & 1)
-            value += 100 * (bytes[static_cast<std::ptrdiff_t>(end) - 3] - '0');
-        slots[kept] = value;
-        kept += value <= largest;
+    const std::size_t count = store_in_groups(ends, slots, last_two);
+    bool all_kept = largest >= 99;
+    for (std::uint64_t three_digit_ends = (third_digits << 1) & ends; three_digit_ends != 0;
+         three_digit_ends &= three_digit_ends - 1) {
+        const int end = std::countr_zero(three_digit_ends);
+        std::int32_t& slot = slots[std::popcount(ends & ((std::uint64_t{1} << end) - 1))];
+        slot += 100 * (bytes[end - 3] - '0');
+        all_kept = all_kept && slot <= largest;
     }
-    return kept;
+    return all_kept ? count : keep_at_most<largest>(slots, count);
 }
 
 // Hands on the integers of the chunk at `chunk`, which holds nothing but
@@ -228,12 +240,11 @@ bool hand_on_short_integers(const char* chunk, std::uint64_t spaces, OnInteger& 
             // Without them every value is below 100.
             const std::uint64_t digits = ~spaces;
             const std::uint64_t third_digits = digits & (digits << 1) & (digits << 2);
-            const bool all_kept = largest >= 99 && ((third_digits << 1) & ends) == 0;
             std::size_t count = 0;
             if constexpr (Kernel::looks_values_up) {
-                count = store_short_integers_looked_up<largest>(chunk, third_digits, ends,
-                                                                all_kept, slots);
+                count = store_short_integers_looked_up<largest>(chunk, third_digits, ends, slots);
             } else {
+                const bool all_kept = largest >= 99 && ((third_digits << 1) & ends) == 0;
                 short_integer_values values;
                 std::uint64_t kept = ends;
                 if (all_kept) {
