@@ -162,18 +162,18 @@ inline constexpr auto two_digit_values = [] {
 
 // Writes value_at(i) for each index i marked in `marked`, in order, to `slots`,
 // and returns how many. In groups of eight, so that the loop ends where the
-// processor predicts it will; the last group writes value_at(chunk_size - 1)
-// to up to seven slots past the others. The index is never searched for in
-// no bits, which some processors cannot do without a branch.
+// processor predicts it will; the last group writes value_at(chunk_size) to up
+// to seven slots past the others, so value_at must take that index too. The
+// index of no bit is left to std::countr_zero, which most processors find
+// without a branch.
 template <class ValueAt>
 std::size_t store_in_groups(std::uint64_t marked, std::int32_t* slots, ValueAt value_at)
 {
     constexpr int group = 8;
-    constexpr std::uint64_t last_index = std::uint64_t{1} << (chunk_size - 1);
     const int count = std::popcount(marked);
     for (int first = 0; first < count; first += group) {
         for (int k = 0; k < group; ++k) {
-            slots[first + k] = value_at(static_cast<std::size_t>(std::countr_zero(marked | last_index)));
+            slots[first + k] = value_at(static_cast<std::size_t>(std::countr_zero(marked)));
             marked &= marked - 1;
         }
     }
@@ -206,7 +206,8 @@ std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t thir
                                            std::uint64_t ends, std::int32_t* slots)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(chunk);
-    // Signed, since an integer that ends at index 1 starts at chunk[-1].
+    // Signed, since an integer that ends at index 1 starts at chunk[-1]. Index
+    // chunk_size, for store_in_groups, reads the chunk's last two bytes.
     const auto last_two = [bytes](std::size_t end) {
         const auto at = static_cast<std::ptrdiff_t>(end);
         return std::int32_t{two_digit_values[byte_pair_at(bytes + at - 2)]};
@@ -253,8 +254,10 @@ bool hand_on_short_integers(const char* chunk, std::uint64_t spaces, OnInteger& 
                     Kernel::short_values(chunk, values);
                     kept &= Kernel::template values_at_most<largest>(values);
                 }
+                // Index chunk_size, past the values, is taken as 0: its slots
+                // are written over.
                 count = store_in_groups(kept, slots, [&values](std::size_t i) {
-                    return std::int32_t{values.values[i]};
+                    return std::int32_t{values.values[i % std::size(values.values)]};
                 });
             }
             on_integer.short_integers_written(slots + count);
