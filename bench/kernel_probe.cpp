@@ -5,6 +5,8 @@
 // chunk's ages into a buffer, which is the kernel's short_values and
 // values_at_most and the scanner's stores, or the scanner's look-ups and
 // stores for a kernel whose values it looks up.
+// Each probe is flattened, so that every instruction it executes lies within
+// it, as the tool's reader is flattened into one loop.
 // KERNEL names the kernel. Exits with 0 when the chunk took the path of
 // chunks of only digits and whitespace and every age was stored.
 #include "age_report.h"
@@ -32,19 +34,19 @@ struct probe_sink {
 extern "C" {
 
 // As the scanner classifies a chunk of a file of one integer per line.
-[[gnu::noipa]] void probe_classify_lines(const char* chunk, chunk_masks* masks)
+[[gnu::noipa, gnu::flatten]] void probe_classify_lines(const char* chunk, chunk_masks* masks)
 {
     bool lines_first = true;
     *masks = integer_tokens_detail::classify_chunk<KERNEL>(chunk, lines_first);
 }
 
 // As it classifies the same chunk once other whitespace has turned up.
-[[gnu::noipa]] void probe_classify(const char* chunk, chunk_masks* masks)
+[[gnu::noipa, gnu::flatten]] void probe_classify(const char* chunk, chunk_masks* masks)
 {
     *masks = KERNEL::classify(chunk);
 }
 
-[[gnu::noipa]] void probe_store(const char* chunk, std::uint64_t spaces, probe_sink* sink)
+[[gnu::noipa, gnu::flatten]] void probe_store(const char* chunk, std::uint64_t spaces, probe_sink* sink)
 {
     integer_tokens_detail::hand_on_short_integers<KERNEL>(chunk, spaces, *sink);
 }

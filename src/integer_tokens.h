@@ -213,9 +213,11 @@ std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t thir
         return std::int32_t{two_digit_values[byte_pair_at(bytes + at - 2)]};
     };
     const std::size_t count = store_in_groups(ends, slots, last_two);
+    std::uint64_t three_digit_ends = (third_digits << 1) & ends;
+    if (largest >= 99 && three_digit_ends == 0)
+        return count;
     bool all_kept = largest >= 99;
-    for (std::uint64_t three_digit_ends = (third_digits << 1) & ends; three_digit_ends != 0;
-         three_digit_ends &= three_digit_ends - 1) {
+    for (; three_digit_ends != 0; three_digit_ends &= three_digit_ends - 1) {
         const int end = std::countr_zero(three_digit_ends);
         std::int32_t& slot = slots[std::popcount(ends & ((std::uint64_t{1} << end) - 1))];
         slot += 100 * (bytes[end - 3] - '0');
