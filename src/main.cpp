@@ -2,31 +2,13 @@
 // which one occurs most often.
 #include "age_report.h"
 #include "integer_tokens.h"
+#include "per_processor.h"
 
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <optional>
 #include <string>
-
-// GCC and Clang attributes, left out for compilers that would warn about them.
-#if defined(__GNUC__)
-#define AGE_REPORT_FLATTEN [[gnu::flatten]]
-#else
-#define AGE_REPORT_FLATTEN
-#endif
-
-// The reader's loop runs about a fifth faster with BMI1, BMI2 and POPCNT (tzcnt,
-// blsr and shlx for its bit masks, popcnt for its line count), whichever kernel
-// it runs on. Where g++ can, it builds a second copy for processors that have
-// them, picked as the program starts. The pick needs ifunc, which only ELF
-// systems with glibc's loader have.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
-    defined(__GLIBC__)
-#define AGE_REPORT_PER_PROCESSOR [[gnu::target_clones("arch=x86-64-v3", "default")]]
-#else
-#define AGE_REPORT_PER_PROCESSOR
-#endif
 
 namespace {
 
