@@ -196,14 +196,14 @@ std::size_t keep_at_most(std::int32_t* slots, std::size_t count) noexcept
 
 // Writes the values of the integers of the chunk at `chunk` that end before the
 // whitespace bytes marked in `ends` to `slots`, keeps those at most `largest`
-// and returns how many it kept. `third_digits` marks the third digits of runs
-// of three. Looks each value up by its last two bytes, which costs less than
+// and returns how many it kept. `three_digit_ends` marks the ends of the
+// integers of three digits. Looks each value up by its last two bytes, which costs less than
 // working out all 64 at once eight bytes at a time, and then adds the hundreds
 // of the few integers of three digits: a branch for each integer on whether it
 // has three would be mispredicted about once a chunk.
 template <std::int32_t largest>
-std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t third_digits,
-                                           std::uint64_t ends, std::int32_t* slots)
+std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t ends,
+                                           std::uint64_t three_digit_ends, std::int32_t* slots)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(chunk);
     // Signed, since an integer that ends at index 1 starts at chunk[-1]. Index
@@ -213,7 +213,6 @@ std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t thir
         return std::int32_t{two_digit_values[byte_pair_at(bytes + at - 2)]};
     };
     const std::size_t count = store_in_groups(ends, slots, last_two);
-    std::uint64_t three_digit_ends = (third_digits << 1) & ends;
     if (largest >= 99 && three_digit_ends == 0)
         return count;
     bool all_kept = largest >= 99;
@@ -239,15 +238,16 @@ bool hand_on_short_integers(const char* chunk, std::uint64_t spaces, OnInteger& 
         // branch for each value.
         if (std::int32_t* slots = on_integer.short_integer_slots(max_short_integers_per_chunk)) {
             constexpr std::int32_t largest = OnInteger::largest_kept;
-            // The third digits of runs of three, which chunk[-1] never starts.
-            // Without them every value is below 100.
+            // The ends of integers of three digits, which chunk[-1] never
+            // starts. Without them every value is below 100.
             const std::uint64_t digits = ~spaces;
-            const std::uint64_t third_digits = digits & (digits << 1) & (digits << 2);
+            const std::uint64_t three_digit_ends =
+                ((digits & (digits << 1) & (digits << 2)) << 1) & ends;
             std::size_t count = 0;
             if constexpr (Kernel::looks_values_up) {
-                count = store_short_integers_looked_up<largest>(chunk, third_digits, ends, slots);
+                count = store_short_integers_looked_up<largest>(chunk, ends, three_digit_ends, slots);
             } else {
-                const bool all_kept = largest >= 99 && ((third_digits << 1) & ends) == 0;
+                const bool all_kept = largest >= 99 && three_digit_ends == 0;
                 short_integer_values values;
                 std::uint64_t kept = ends;
                 if (all_kept) {
