@@ -49,9 +49,6 @@ struct token_scanner {
 
 enum class scan_status { more, not_an_integer, stopped };
 
-// A chunk holds at most this many integer ends: each needs a digit before it.
-inline constexpr std::ptrdiff_t max_short_integers_per_chunk = chunk_size / 2;
-
 // A sink of integers (see scan_bytes) that keeps just those from 0 to
 // Sink::largest_kept can also take the short unsigned integers of a chunk
 // without a call for each one:
@@ -244,7 +241,7 @@ bool hand_on_short_integers(const char* chunk, std::uint64_t spaces, OnInteger& 
             const std::uint64_t three_digit_ends =
                 ((digits & (digits << 1) & (digits << 2)) << 1) & ends;
             std::size_t count = 0;
-            if constexpr (Kernel::looks_values_up) {
+            if constexpr (Kernel::value_store == short_value_store::looked_up) {
                 count = store_short_integers_looked_up<largest>(chunk, ends, three_digit_ends, slots);
             } else {
                 const bool all_kept = largest >= 99 && three_digit_ends == 0;
@@ -256,11 +253,15 @@ bool hand_on_short_integers(const char* chunk, std::uint64_t spaces, OnInteger& 
                     Kernel::short_values(chunk, values);
                     kept &= Kernel::template values_at_most<largest>(values);
                 }
-                // Index chunk_size, past the values, is taken as 0: its slots
-                // are written over.
-                count = store_in_groups(kept, slots, [&values](std::size_t i) {
-                    return std::int32_t{values.values[i % std::size(values.values)]};
-                });
+                if constexpr (Kernel::value_store == short_value_store::packed) {
+                    count = Kernel::pack_marked(values, kept, slots);
+                } else {
+                    // Index chunk_size, past the values, is taken as 0: its
+                    // slots are written over.
+                    count = store_in_groups(kept, slots, [&values](std::size_t i) {
+                        return std::int32_t{values.values[i % std::size(values.values)]};
+                    });
+                }
             }
             on_integer.short_integers_written(slots + count);
             return true;

@@ -94,13 +94,47 @@ bool write_report(std::ostream& out, std::int32_t count, std::optional<std::int3
     return static_cast<bool>(out);
 }
 
+// Reads the file's integers into the buffer on Kernel. The reader stores into
+// copies of the buffer's values, which the compiler can keep in registers, and
+// they are handed back as soon as it is done.
+template <class Kernel>
+read_status read_ages(std::istream& file, std::optional<std::uint64_t> size, token_scanner& scanner,
+                      std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count,
+                      store_outcome& failed_store)
+{
+    std::int32_t* held_ages = ages;
+    std::int32_t held_capacity = capacity;
+    std::int32_t held_count = count;
+    const read_status status = read_integers<Kernel>(
+        file, scanner, age_sink(held_ages, held_capacity, held_count, failed_store), size);
+    ages = held_ages;
+    capacity = held_capacity;
+    count = held_count;
+    return status;
+}
+
+// read_ages on each kernel the reader may run on, flattened, so that the
+// reader and the store it calls for every integer become one loop in which the
+// count and the array stay in registers.
+AGE_REPORT_FLATTEN AGE_REPORT_PER_PROCESSOR read_status read_ages_on_build_kernel(
+    std::istream& file, std::optional<std::uint64_t> size, token_scanner& scanner,
+    std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count, store_outcome& failed_store)
+{
+    return read_ages<build_kernel>(file, size, scanner, ages, capacity, count, failed_store);
+}
+
+#if AGE_REPORT_AVX512
+AGE_REPORT_FLATTEN [[AGE_REPORT_AVX512_TARGET]] read_status read_ages_on_avx512(
+    std::istream& file, std::optional<std::uint64_t> size, token_scanner& scanner,
+    std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count, store_outcome& failed_store)
+{
+    return read_ages<avx512_kernel>(file, size, scanner, ages, capacity, count, failed_store);
+}
+#endif
+
 // Everything after the buffer exists. The buffer stays the caller's to release,
 // whichever array the growth has left in `ages`.
-// Flattened, so that the reader and the store it calls for every integer become
-// one loop in which the count and the array stay in registers.
-AGE_REPORT_FLATTEN AGE_REPORT_PER_PROCESSOR int report_ages(std::int32_t*& ages,
-                                                            std::int32_t& capacity,
-                                                            std::int32_t& count)
+int report_ages(std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count)
 {
     // Some standard libraries open a directory as a file and then read it as
     // empty, so a directory is refused here, the same on every one.
@@ -117,16 +151,15 @@ AGE_REPORT_FLATTEN AGE_REPORT_PER_PROCESSOR int report_ages(std::int32_t*& ages,
 
     store_outcome failed_store = store_outcome::stored;
     token_scanner scanner;
-    // The reader stores into copies of the buffer's values, which the compiler can
-    // keep in registers, and they are handed back as soon as it is done.
-    std::int32_t* held_ages = ages;
-    std::int32_t held_capacity = capacity;
-    std::int32_t held_count = count;
-    const read_status status = read_integers(
-        file, scanner, age_sink(held_ages, held_capacity, held_count, failed_store), size);
-    ages = held_ages;
-    capacity = held_capacity;
-    count = held_count;
+#if AGE_REPORT_AVX512
+    const read_status status =
+        avx512_kernel::runs_here()
+            ? read_ages_on_avx512(file, size, scanner, ages, capacity, count, failed_store)
+            : read_ages_on_build_kernel(file, size, scanner, ages, capacity, count, failed_store);
+#else
+    const read_status status =
+        read_ages_on_build_kernel(file, size, scanner, ages, capacity, count, failed_store);
+#endif
     file.close();
 
     switch (status) {

@@ -1,5 +1,6 @@
 // Which vector instructions the build may use: SSE2 on x86-64, NEON on
-// little-endian aarch64, which every processor of those kinds has. Defining
+// little-endian aarch64, which every processor of those kinds has, and on
+// x86-64 AVX-512 too, for the processors that turn out to have it. Defining
 // AGE_REPORT_NO_SIMD (the CMake option AGE_REPORT_SIMD=OFF) leaves only the
 // portable code, the code that other processors run, so that it can be built
 // and tested on any machine.
@@ -16,4 +17,12 @@
 #define AGE_REPORT_NEON 1
 #else
 #define AGE_REPORT_NEON 0
+#endif
+
+// Windows is left out: MinGW's g++ may spill a 64-byte vector to a stack slot
+// that Windows does not align to 64 bytes.
+#if AGE_REPORT_SSE2 && defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+#define AGE_REPORT_AVX512 1
+#else
+#define AGE_REPORT_AVX512 0
 #endif

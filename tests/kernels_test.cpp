@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <random>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -29,7 +31,14 @@ struct kernel_names {
 };
 
 template <class Kernel>
-class Kernels : public testing::Test {};
+class Kernels : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!Kernel::runs_here())
+            GTEST_SKIP() << "this processor lacks instructions of the " << Kernel::name << " kernel";
+    }
+};
 
 TYPED_TEST_SUITE(Kernels, as_test_types<available_kernels>::type, kernel_names);
 
@@ -183,12 +192,59 @@ constexpr std::array<std::uint8_t, 12> value_limits{0,   1,   9,   99,  126, 127
 
 TYPED_TEST(Kernels, ValuesAtMostALimitAreMarked)
 {
-    if constexpr (TypeParam::looks_values_up) {
+    if constexpr (TypeParam::value_store == short_value_store::looked_up) {
         GTEST_SKIP() << "the scanner looks this kernel's values up instead";
     } else {
         []<std::size_t... k>(std::index_sequence<k...>) {
             (expect_values_at_most<TypeParam, value_limits[k]>(), ...);
         }(std::make_index_sequence<value_limits.size()>{});
+    }
+}
+
+// Marks for pack_marked: none, the most a chunk can hold at either end and
+// spread over it, and then random ones of every count up to that most.
+std::vector<std::uint64_t> marks_to_pack()
+{
+    std::vector<std::uint64_t> marks{0, 0xFFFF'FFFF, 0xFFFF'FFFF'0000'0000, 0x5555'5555'5555'5555,
+                                     0xAAAA'AAAA'AAAA'AAAA, 1, std::uint64_t{1} << 63};
+    std::mt19937_64 rng(11);
+    std::uniform_int_distribution<std::size_t> index(0, chunk_size - 1);
+    for (int round = 0; round < 2000; ++round) {
+        std::uint64_t marked = 0;
+        const auto wanted = static_cast<int>(rng() % (max_short_integers_per_chunk + 1));
+        while (std::popcount(marked) < wanted)
+            marked |= std::uint64_t{1} << index(rng);
+        marks.push_back(marked);
+    }
+    return marks;
+}
+
+TYPED_TEST(Kernels, PackMarkedWritesTheMarkedValuesInOrderAndNoFurther)
+{
+    if constexpr (TypeParam::value_store != short_value_store::packed) {
+        GTEST_SKIP() << "the scanner stores this kernel's values one at a time";
+    } else {
+        std::mt19937 rng(5);
+        for (const std::uint64_t marked : marks_to_pack()) {
+            short_integer_values values;
+            for (std::uint8_t& value : values.values)
+                value = static_cast<std::uint8_t>(rng());
+            std::vector<std::int32_t> expected;
+            for (std::size_t i = 0; i < chunk_size; ++i) {
+                if ((marked >> i) & 1)
+                    expected.push_back(values.values[i]);
+            }
+            constexpr std::int32_t untouched = -7;
+            std::array<std::int32_t, max_short_integers_per_chunk + 16> slots;
+            slots.fill(untouched);
+            const std::size_t count = TypeParam::pack_marked(values, marked, slots.data());
+            SCOPED_TRACE(testing::Message() << "marked " << std::hex << marked);
+            ASSERT_EQ(count, expected.size());
+            EXPECT_EQ(std::vector<std::int32_t>(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(count)),
+                      expected);
+            for (std::size_t i = max_short_integers_per_chunk; i < slots.size(); ++i)
+                EXPECT_EQ(slots[i], untouched) << "slot " << i;
+        }
     }
 }
 

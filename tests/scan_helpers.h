@@ -39,11 +39,16 @@ inline std::ostream& operator<<(std::ostream& out, const scan_result& r)
                << r.line;
 }
 
-// Calls body(Kernel{}) for each Kernel of available_kernels.
+// Calls body(Kernel{}) for each Kernel of available_kernels that this
+// processor can run.
 template <class Body>
 void for_each_kernel(Body body)
 {
-    std::apply([&](auto... kernels) { (body(kernels), ...); }, available_kernels{});
+    std::apply(
+        [&](auto... kernels) {
+            ((decltype(kernels)::runs_here() ? body(kernels) : void()), ...);
+        },
+        available_kernels{});
 }
 
 // Scans `text` with `scanner` into `sink` as consecutive blocks that end at

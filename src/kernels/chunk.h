@@ -24,17 +24,30 @@
 //     Without hundreds, only the values of one or two digits are right: for a
 //     chunk without integers of three digits, the usual one.
 //
-//   static constexpr bool looks_values_up
-//     whether the scanner, when it stores a chunk's integers in bulk, should
-//     look each one's value up by its last two bytes instead of taking it
-//     from short_values: true where that executes fewer instructions, as
-//     bench/kernel_instructions.sh counts them. A kernel for which it is
-//     false also has
+//   static constexpr short_value_store value_store
+//     how the scanner stores a chunk's integers in bulk: looked_up, each value
+//     looked up by its last two bytes; gathered, each taken from short_values
+//     one at a time; or packed, short_values and then pack_marked. Each kernel
+//     names the one of the first two that executes fewer instructions, as
+//     bench/kernel_instructions.sh counts them. A kernel that does not look
+//     its values up also has
 //
 //   template <std::uint8_t limit>
 //   std::uint64_t values_at_most(const short_integer_values& values)
 //     bit i for each index i below chunk_size whose values.values[i] is no
-//     more than limit.
+//     more than limit;
+//
+//   and a kernel that packs them
+//
+//   std::size_t pack_marked(const short_integer_values& values,
+//                           std::uint64_t marked, std::int32_t* slots)
+//     writes values.values[i] for each index i marked, in order, to `slots`,
+//     and returns how many. At most max_short_integers_per_chunk indices may be
+//     marked, and it writes that many slots, whatever the count;
+//
+//   static bool runs_here()
+//     whether this processor can run the kernel: always, but for kernels of
+//     instructions that only some processors of a kind have.
 //
 // Whitespace is blank, tab, line feed, vertical tab, form feed and carriage
 // return; digits are '0' to '9'. Every kernel gives the same results on every
@@ -46,6 +59,11 @@
 #include <cstdint>
 
 inline constexpr std::ptrdiff_t chunk_size = 64;
+
+// A chunk holds at most this many integer ends: each needs a digit before it.
+inline constexpr std::ptrdiff_t max_short_integers_per_chunk = chunk_size / 2;
+
+enum class short_value_store { looked_up, gathered, packed };
 
 struct chunk_masks {
     std::uint64_t spaces = 0;

@@ -36,7 +36,9 @@ inline std::uint64_t gather_marks(const uint8x16_t (&marks)[4]) noexcept
 
 struct neon_kernel {
     static constexpr const char* name = "neon";
-    static constexpr bool looks_values_up = false;
+    static constexpr short_value_store value_store = short_value_store::gathered;
+
+    static bool runs_here() noexcept { return true; }
 
     static chunk_masks classify(const char* chunk) noexcept
     {

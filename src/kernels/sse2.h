@@ -38,7 +38,9 @@ struct sse2_kernel {
     static constexpr const char* name = "sse2";
     // A look-up per integer costs fewer instructions than gathering the
     // values one by one out of the vector that short_values fills.
-    static constexpr bool looks_values_up = true;
+    static constexpr short_value_store value_store = short_value_store::looked_up;
+
+    static bool runs_here() noexcept { return true; }
 
     static chunk_masks classify(const char* chunk) noexcept
     {

@@ -126,7 +126,9 @@ inline bool classify_digits_and_spaces(const char* chunk, chunk_masks& masks) no
 
 struct swar_kernel {
     static constexpr const char* name = "portable";
-    static constexpr bool looks_values_up = true;
+    static constexpr short_value_store value_store = short_value_store::looked_up;
+
+    static bool runs_here() noexcept { return true; }
 
     static bool classify_digits_and_line_feeds(const char* chunk, chunk_masks& masks) noexcept
     {
