@@ -79,10 +79,9 @@ private:
     std::int32_t& count_;
 };
 
-// The text's ages stored into `ages`, compiled as the tool compiles its reader.
+// The text's ages stored into `ages`.
 template <class Kernel>
-AGE_REPORT_FLATTEN AGE_REPORT_PER_PROCESSOR std::int32_t read_ages_as_the_tool_does(std::string& text,
-                                                                                   std::int32_t* ages)
+std::int32_t read_ages_into(std::string& text, std::int32_t* ages)
 {
     memory_buffer buffer(text);
     std::istream in(&buffer);
@@ -91,6 +90,23 @@ AGE_REPORT_FLATTEN AGE_REPORT_PER_PROCESSOR std::int32_t read_ages_as_the_tool_d
     const read_status status = read_integers<Kernel>(in, scanner, array_sink(ages, count));
     return status == read_status::complete ? count : -1;
 }
+
+// read_ages_into, compiled as the tool compiles its reader for Kernel.
+template <class Kernel>
+AGE_REPORT_FLATTEN AGE_REPORT_PER_PROCESSOR std::int32_t read_ages_as_the_tool_does(std::string& text,
+                                                                                   std::int32_t* ages)
+{
+    return read_ages_into<Kernel>(text, ages);
+}
+
+#if AGE_REPORT_AVX512
+template <>
+AGE_REPORT_FLATTEN [[AGE_REPORT_AVX512_TARGET]] std::int32_t read_ages_as_the_tool_does<avx512_kernel>(
+    std::string& text, std::int32_t* ages)
+{
+    return read_ages_into<avx512_kernel>(text, ages);
+}
+#endif
 
 // The reader as the tool runs it: every short integer of a chunk stored at
 // once, into an array already in place, so that no page fault is timed.
@@ -110,19 +126,21 @@ void read_integers_into_an_array(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-// The reader on each kernel of the build, named after it.
+// The reader on each kernel of the build that this processor runs, named after it.
 template <class... Kernels>
 bool register_reader_benchmarks(std::tuple<Kernels...>)
 {
-    (benchmark::RegisterBenchmark((std::string("read_integers/") + Kernels::name).c_str(),
-                                  read_integers_from_a_stream<Kernels>)
-         ->Arg(1 << 20)
-         ->Unit(benchmark::kMillisecond),
+    ((Kernels::runs_here() &&
+      benchmark::RegisterBenchmark((std::string("read_integers/") + Kernels::name).c_str(),
+                                   read_integers_from_a_stream<Kernels>)
+          ->Arg(1 << 20)
+          ->Unit(benchmark::kMillisecond)),
      ...);
-    (benchmark::RegisterBenchmark((std::string("read_integers_into_an_array/") + Kernels::name).c_str(),
-                                  read_integers_into_an_array<Kernels>)
-         ->Arg(1 << 20)
-         ->Unit(benchmark::kMillisecond),
+    ((Kernels::runs_here() &&
+      benchmark::RegisterBenchmark((std::string("read_integers_into_an_array/") + Kernels::name).c_str(),
+                                   read_integers_into_an_array<Kernels>)
+          ->Arg(1 << 20)
+          ->Unit(benchmark::kMillisecond)),
      ...);
     return true;
 }

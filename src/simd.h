@@ -20,8 +20,10 @@
 #endif
 
 // Windows is left out: MinGW's g++ may spill a 64-byte vector to a stack slot
-// that Windows does not align to 64 bytes.
-#if AGE_REPORT_SSE2 && defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+// that Windows does not align to 64 bytes. AGE_REPORT_NO_AVX512 (the CMake
+// option AGE_REPORT_AVX512=OFF) leaves the SSE2 kernel alone, for comparison.
+#if AGE_REPORT_SSE2 && defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32) && \
+    !defined(AGE_REPORT_NO_AVX512)
 #define AGE_REPORT_AVX512 1
 #else
 #define AGE_REPORT_AVX512 0
