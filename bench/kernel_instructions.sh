@@ -7,19 +7,22 @@
 # with one instruction per translation block and every executed block logged.
 # Emulators say nothing about speed, so this is how the NEON kernel, and the
 # portable kernel on other processors, compare with the SSE2 kernel here.
+# qemu-user has no AVX-512, so the AVX-512 kernel's probe runs natively,
+# stepped one instruction at a time under gdb, where this processor has it.
 #
 #   bench/kernel_instructions.sh
 #
 # Needs the cross compilers and qemu-user-static of the test matrix, which
-# `bash .ci/platform test-aarch64 test-s390x` installs.
+# `bash .ci/platform test-aarch64 test-s390x` installs, and gdb.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# processor, compiler prefix, qemu, kernel type, kernel name
+# processor, compiler prefix, how to run it, kernel type, kernel name
 targets=(
     "x86-64 x86_64-linux-gnu- qemu-x86_64-static sse2_kernel sse2"
+    "x86-64 x86_64-linux-gnu- gdb avx512_kernel avx512"
     "x86-64 x86_64-linux-gnu- qemu-x86_64-static swar_kernel portable"
     "aarch64 aarch64-linux-gnu- qemu-aarch64-static neon_kernel neon"
     "aarch64 aarch64-linux-gnu- qemu-aarch64-static swar_kernel portable"
@@ -29,12 +32,24 @@ targets=(
 echo "| processor | kernel | classify, lines | classify, any whitespace | storing the ages | per chunk of lines |"
 echo "|---|---|---:|---:|---:|---:|"
 for target in "${targets[@]}"; do
-    read -r processor prefix qemu kernel name <<< "$target"
+    read -r processor prefix runner kernel name <<< "$target"
     program=$work/$processor-$name
-    "${prefix}g++" -std=c++20 -O3 -DNDEBUG -I"$repo/src" -DKERNEL="$kernel" -static \
-        "$repo/bench/kernel_probe.cpp" -o "$program"
-    "$qemu" -singlestep -d exec,nochain -D "$program.log" "$program" ||
-        { echo "$processor $name: the chunk did not take the digits-and-whitespace path" >&2; exit 1; }
+    target_flags=()
+    if [[ $runner == gdb ]]; then
+        if ! grep -qw avx512_vbmi2 /proc/cpuinfo || ! grep -qw avx512bw /proc/cpuinfo; then
+            echo "| $processor | $name | this processor lacks AVX-512 BW or VBMI2 | | | |"
+            continue
+        fi
+        target_flags=(-DPROBE_TARGET=AGE_REPORT_AVX512_TARGET)
+    fi
+    "${prefix}g++" -std=c++20 -O3 -DNDEBUG -I"$repo/src" -DKERNEL="$kernel" "${target_flags[@]}" \
+        -static "$repo/bench/kernel_probe.cpp" -o "$program"
+    if [[ $runner == gdb ]]; then
+        "$program" && gdb -batch -ex "python log_path = '$program.log'" \
+            -x "$repo/bench/trace_probes.py" "$program" > /dev/null
+    else
+        "$runner" -singlestep -d exec,nochain -D "$program.log" "$program"
+    fi || { echo "$processor $name: the chunk did not take the digits-and-whitespace path" >&2; exit 1; }
     read -r lines classify store < <(python3 - "$program.log" <("${prefix}nm" -S "$program") <<'PY'
 import re, sys
 log, symbols = sys.argv[1], sys.argv[2]
@@ -46,7 +61,8 @@ for line in open(symbols):
         ranges[fields[3]] = (start, start + int(fields[1], 16))
 counts = dict.fromkeys(ranges, 0)
 for line in open(log):
-    found = re.search(r"\[[0-9a-f]+/([0-9a-f]+)/", line)
+    # qemu's log of blocks of one instruction, or trace_probes.py's addresses
+    found = re.search(r"\[[0-9a-f]+/([0-9a-f]+)/", line) or re.match(r"pc ([0-9a-f]+)$", line)
     if found:
         pc = int(found.group(1), 16)
         for name, (start, end) in ranges.items():

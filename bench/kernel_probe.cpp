@@ -7,7 +7,9 @@
 // stores for a kernel whose values it looks up.
 // Each probe is flattened, so that every instruction it executes lies within
 // it, as the tool's reader is flattened into one loop.
-// KERNEL names the kernel. Exits with 0 when the chunk took the path of
+// KERNEL names the kernel; PROBE_TARGET, when defined, is the target attribute
+// of a kernel whose functions inline only into code compiled for its
+// instructions, as the tool's reader for that kernel is. Exits with 0 when the chunk took the path of
 // chunks of only digits and whitespace and every age was stored.
 #include "age_report.h"
 #include "integer_tokens.h"
@@ -15,6 +17,12 @@
 
 #include <cstddef>
 #include <cstdint>
+
+#ifdef PROBE_TARGET
+#define PROBE [[gnu::noipa, gnu::flatten, PROBE_TARGET]]
+#else
+#define PROBE [[gnu::noipa, gnu::flatten]]
+#endif
 
 namespace {
 
@@ -34,19 +42,19 @@ struct probe_sink {
 extern "C" {
 
 // As the scanner classifies a chunk of a file of one integer per line.
-[[gnu::noipa, gnu::flatten]] void probe_classify_lines(const char* chunk, chunk_masks* masks)
+PROBE void probe_classify_lines(const char* chunk, chunk_masks* masks)
 {
     bool lines_first = true;
     *masks = integer_tokens_detail::classify_chunk<KERNEL>(chunk, lines_first);
 }
 
 // As it classifies the same chunk once other whitespace has turned up.
-[[gnu::noipa, gnu::flatten]] void probe_classify(const char* chunk, chunk_masks* masks)
+PROBE void probe_classify(const char* chunk, chunk_masks* masks)
 {
     *masks = KERNEL::classify(chunk);
 }
 
-[[gnu::noipa, gnu::flatten]] void probe_store(const char* chunk, std::uint64_t spaces, probe_sink* sink)
+PROBE void probe_store(const char* chunk, std::uint64_t spaces, probe_sink* sink)
 {
     integer_tokens_detail::hand_on_short_integers<KERNEL>(chunk, spaces, *sink);
 }

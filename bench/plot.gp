@@ -10,6 +10,7 @@ set xlabel "ages in the file (one per line)"
 set ylabel "median whole-process time (s)"
 set grid
 set title "age_report and the tools a user would reach for" noenhanced
-# Nine tools, and gnuplot has eight colours of its own: a ninth.
+# Ten tools, and gnuplot has eight colours of its own: a ninth and a tenth.
 set linetype 9 linecolor rgb "#8c564b" pointtype 9
-plot for [col=2:10] data using 1:col with linespoints linewidth 2 linetype (col - 1)
+set linetype 10 linecolor rgb "#17becf" pointtype 10
+plot for [col=2:11] data using 1:col with linespoints linewidth 2 linetype (col - 1)

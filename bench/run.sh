@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Times age_report against the floor of its design (bench/floor.cpp), the same
-# tool on its portable kernel, and the tools a user would reach for to find the
+# tool on the SSE2 kernel alone and on its portable kernel, and the tools a user would reach for to find the
 # most frequent value in a column of numbers, on data files of 10^4 to 10^8 ages.
 #
 #   bench/run.sh            everything: per size, 10 rounds of 3 runs each of
-#                           both builds and the floor, then 3 rounds in which
+#                           the three builds and the floor, then 3 rounds in which
 #                           each peer runs twice beside 2 runs of age_report
 #   RUNS=5 PEER_ROUNDS=5 FLOOR_ROUNDS=20 bench/run.sh   more runs
 #
@@ -28,7 +28,7 @@ mkdir -p "$bench_dir/data" "$results" "$bench_dir/node"
 source "$repo/scripts/packages.sh"
 missing=()
 for pair in hyperfine:hyperfine datamash:datamash gnuplot:gnuplot-nox mawk:mawk python3:python3 \
-    node:nodejs npm:npm /usr/bin/time:time perf:linux-perf; do
+    node:nodejs npm:npm /usr/bin/time:time perf:linux-perf gdb:gdb; do
     command -v "${pair%%:*}" > /dev/null || missing+=("${pair#*:}")
 done
 need_packages "${build_packages[@]}" libbenchmark-dev "${missing[@]}"
@@ -37,11 +37,15 @@ if [[ ! -d $bench_dir/node/node_modules/@duckdb/node-api ]]; then
 fi
 cp "$repo/bench/duckdb_mode.js" "$bench_dir/node/"
 
-# The tool as this processor's build runs it (its vector kernel), the same
-# tool on the portable kernel, and the floor: the tool's whole run without
-# finding the ages.
-(cd "$repo" && cmake --workflow --preset bench >/dev/null && cmake --workflow --preset bench-portable >/dev/null)
+# The tool as this processor's build runs it (on x86-64, the AVX-512 kernel
+# where the processor has it, else SSE2), the same tool built without the
+# AVX-512 kernel (SSE2 alone on x86-64) and on the portable kernel, and the
+# floor: the tool's whole run without finding the ages.
+(cd "$repo" && for preset in bench bench-sse2 bench-portable; do
+    cmake --workflow --preset "$preset" >/dev/null
+done)
 tool=$repo/build/bench/age_report
+sse2=$repo/build/bench-sse2/age_report
 portable=$repo/build/bench-portable/age_report
 floor=$repo/build/bench/bench/floor
 
@@ -80,19 +84,19 @@ for size in "${sizes[@]}"; do
     # Each command as hyperfine runs it: a warm-up, then its runs back to
     # back. On a virtual machine, memory left alone for a while can come back
     # slowly when first touched again, which back-to-back runs keep the same
-    # for every tool. Both builds and the floor first, with more runs, since
+    # for every tool. The builds and the floor first, with more runs, since
     # they are compared closely: in many short rounds, each round in the other
     # order, so that a slow spell of the machine, which can last a second,
-    # weighs on the three alike instead of on the one that runs through it.
+    # weighs on the four alike instead of on the one that runs through it.
     for ((round = 1; round <= floor_rounds; round++)); do
-        trio=(--command-name age_report "$tool" --command-name portable "$portable"
-              --command-name floor "$floor $size")
+        builds=(--command-name age_report "$tool" --command-name sse2 "$sse2"
+                --command-name portable "$portable" --command-name floor "$floor $size")
         if ((round % 2 == 0)); then
-            trio=(--command-name floor "$floor $size" --command-name portable "$portable"
-                  --command-name age_report "$tool")
+            builds=(--command-name floor "$floor $size" --command-name portable "$portable"
+                    --command-name sse2 "$sse2" --command-name age_report "$tool")
         fi
         hyperfine -N --warmup 2 --runs "$floor_runs" --style none \
-            --export-json "$results/floor-$size-$round.json" "${trio[@]}"
+            --export-json "$results/floor-$size-$round.json" "${builds[@]}"
     done
     # Each peer beside age_report: a warm-up and the runs of each, in rounds
     # over all the peers, age_report first in one round and second in the

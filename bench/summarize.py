@@ -5,8 +5,8 @@ Usage: summarize.py RESULTS_DIR
 Reads floor-SIZE-ROUND.json and pair-SIZE-PEER-ROUND.json (hyperfine exports) and
 peak_rss.txt; writes times.csv (median seconds per tool), ratios.csv (each
 tool's median over age_report's: for a peer, age_report's in its pair),
-floor.csv (both builds over the floor, and the CPU time of the portable build
-over the vector build's) and targets.txt, and prints the tables as Markdown.
+floor.csv (each build over the floor, and the CPU time of the portable build
+over the SSE2 build's) and targets.txt, and prints the tables as Markdown.
 """
 import glob
 import json
@@ -14,7 +14,7 @@ import os
 import statistics
 import sys
 
-BUILDS = ["age_report", "portable", "floor"]
+BUILDS = ["age_report", "sse2", "portable", "floor"]
 PEERS = ["datamash", "awk", "python", "duckdb", "wc", "cat"]
 TOOLS = BUILDS + PEERS
 TARGET_SIZE = 20_000_000
@@ -34,7 +34,7 @@ def size_of(path):
 
 
 def main(results):
-    # Both builds and the floor, run back to back in rounds of the same size,
+    # The builds and the floor, run back to back in rounds of the same size,
     # pooled: every run's time, and each round's mean CPU time (user + system)
     # weighed by its runs.
     pooled = {}
@@ -77,17 +77,19 @@ def main(results):
         for s in sizes:
             out.write(f"{s}," + ",".join(f"{ratio[s][t]:.3f}" for t in TOOLS) + "\n")
 
+    # Each build over the floor, and the portable build's CPU time over that of
+    # the build on the SSE2 kernel.
     def floor_row(s):
         f = floor_runs[s]
-        return (f["age_report"][0] / f["floor"][0], f["portable"][0] / f["floor"][0],
-                f["portable"][1] / f["age_report"][1])
+        return (f["age_report"][0] / f["floor"][0], f["sse2"][0] / f["floor"][0],
+                f["portable"][0] / f["floor"][0], f["portable"][1] / f["sse2"][1])
 
     with open(os.path.join(results, "floor.csv"), "w") as out:
-        out.write("ages,age_report/floor,portable/floor,portable cpu/age_report cpu\n")
+        out.write("ages,age_report/floor,sse2/floor,portable/floor,portable cpu/sse2 cpu\n")
         for s in floor_sizes:
             out.write(f"{s}," + ",".join(f"{x:.3f}" for x in floor_row(s)) + "\n")
 
-    print("Median whole-process time (ms): both builds and the floor from their rounds, "
+    print("Median whole-process time (ms): the builds and the floor from their rounds, "
           "each peer from its pair\n")
     print("| ages | " + " | ".join(TOOLS) + " |")
     print("|---:|" + "---:|" * len(TOOLS))
@@ -96,17 +98,18 @@ def main(results):
     if floor_sizes:
         n = floor_runs[floor_sizes[0]]["floor"][2]
         print()
-        print(f"Both builds and the floor, {n} runs each in rounds back to back: median time (ms), "
+        print(f"The builds and the floor, {n} runs each in rounds back to back: median time (ms), "
               "mean CPU time (user + system, ms), and the ratios\n")
-        print("| ages | floor | age_report | portable | age_report / floor | portable / floor "
-              "| age_report CPU | portable CPU | portable CPU / age_report CPU |")
-        print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        print("| ages | floor | age_report | sse2 | portable | age_report / floor | sse2 / floor "
+              "| portable / floor | sse2 CPU | portable CPU | portable CPU / sse2 CPU |")
+        print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
         for s in floor_sizes:
             f = floor_runs[s]
-            over_floor, portable_over_floor, cpu_ratio = floor_row(s)
+            over_floor, sse2_over_floor, portable_over_floor, cpu_ratio = floor_row(s)
             print(f"| {s:,} | {f['floor'][0] * 1000:.1f} | {f['age_report'][0] * 1000:.1f} | "
-                  f"{f['portable'][0] * 1000:.1f} | {over_floor:.2f} | {portable_over_floor:.2f} | "
-                  f"{f['age_report'][1] * 1000:.1f} | {f['portable'][1] * 1000:.1f} | {cpu_ratio:.2f} |")
+                  f"{f['sse2'][0] * 1000:.1f} | {f['portable'][0] * 1000:.1f} | {over_floor:.3f} | "
+                  f"{sse2_over_floor:.3f} | {portable_over_floor:.3f} | {f['sse2'][1] * 1000:.1f} | "
+                  f"{f['portable'][1] * 1000:.1f} | {cpu_ratio:.3f} |")
     print(f"\nEach peer beside age_report: median time of {runs} runs of each, in rounds in "
           "which age_report ran right before or right after the peer (ms)\n")
     print("| ages | " + " | ".join(f"age_report | {t}" for t in PEERS) + " |")
@@ -130,11 +133,12 @@ def main(results):
             ("age_report time / cat time (reported)", 1 / r["cat"], True),
         ]
     if TARGET_SIZE in floor_runs:
-        over_floor, portable_over_floor, cpu_ratio = floor_row(TARGET_SIZE)
+        over_floor, sse2_over_floor, portable_over_floor, cpu_ratio = floor_row(TARGET_SIZE)
         checks += [
             ("age_report time / floor time <= 1.1", over_floor, over_floor <= 1.1),
+            ("sse2 time / floor time <= 1.1", sse2_over_floor, sse2_over_floor <= 1.1),
             ("portable time / floor time <= 1.2", portable_over_floor, portable_over_floor <= 1.2),
-            ("portable CPU time / age_report CPU time <= 1.3", cpu_ratio, cpu_ratio <= 1.3),
+            ("portable CPU time / sse2 CPU time <= 1.3", cpu_ratio, cpu_ratio <= 1.3),
         ]
     if SMALL in floor_runs and LARGE in floor_runs:
         per_age = ((floor_runs[LARGE]["age_report"][0] / LARGE) /
