@@ -26,7 +26,7 @@ for line in sys.stdin:
     share, kind, symbol = float(m.group(1)), m.group(3), m.group(4)
     if kind == "k":
         group = order[1] if re.search(r"copy_to_iter|copy_page_to_iter|filemap|_read|readahead", symbol) else order[0]
-    elif "report_ages" in symbol:
+    elif "read_ages" in symbol:
         group = order[2]
     elif "memmove" in symbol or "memcpy" in symbol:
         group = order[3]
