@@ -56,7 +56,7 @@ PROBE void probe_classify(const char* chunk, chunk_masks* masks)
 
 PROBE void probe_store(const char* chunk, std::uint64_t spaces, probe_sink* sink)
 {
-    integer_tokens_detail::hand_on_short_integers<KERNEL>(chunk, spaces, *sink);
+    integer_tokens_detail::hand_on_short_integers<KERNEL>(chunk, spaces, 0, *sink);
 }
 
 }

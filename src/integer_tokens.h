@@ -203,8 +203,8 @@ std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t ends
                                            std::uint64_t three_digit_ends, std::int32_t* slots)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(chunk);
-    // Signed, since an integer that ends at index 1 starts at chunk[-1]. Index
-    // chunk_size, for store_in_groups, reads the chunk's last two bytes.
+    // Signed, since an integer that ends near the chunk's start starts before
+    // it. Index chunk_size, for store_in_groups, reads the chunk's last two bytes.
     const auto last_two = [bytes](std::size_t end) {
         const auto at = static_cast<std::ptrdiff_t>(end);
         return std::int32_t{two_digit_values[byte_pair_at(bytes + at - 2)]};
@@ -222,24 +222,37 @@ std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t ends
     return all_kept ? count : keep_at_most<largest>(slots, count);
 }
 
-// Hands on the integers of the chunk at `chunk`, which holds nothing but
-// whitespace (marked in `spaces`) and integers of up to three digits, save for
-// one that may run into the next chunk; false when on_integer asks to stop.
-template <class Kernel, class OnInteger>
-bool hand_on_short_integers(const char* chunk, std::uint64_t spaces, OnInteger& on_integer)
+// The marks of `digits` moved up by `shift` (1 to 3) bytes, with the top ones
+// of `digits_before`, the marks of the 64 bytes before them, moved in: bit i
+// stands for the byte `shift` before byte i.
+constexpr std::uint64_t digits_back(std::uint64_t digits, std::uint64_t digits_before, int shift) noexcept
 {
-    // Whitespace after a digit; chunk[-1] is whitespace.
-    const std::uint64_t ends = spaces & ~((spaces << 1) | 1);
+    return (digits << shift) | (digits_before >> (64 - shift));
+}
+
+// Hands on the integers that end in the chunk at `chunk`, which holds nothing
+// but whitespace (marked in `spaces`) and digits; false when on_integer asks
+// to stop. `digits_before` marks the digits of the 64 bytes before the chunk
+// (of which it reads the last three): an integer of up to three digits may
+// run into the chunk from there, and every integer that ends in the chunk,
+// counting those digits, has at most three. One that runs on into the next
+// chunk is left to it.
+template <class Kernel, class OnInteger>
+bool hand_on_short_integers(const char* chunk, std::uint64_t spaces, std::uint64_t digits_before,
+                            OnInteger& on_integer)
+{
+    const std::uint64_t digits = ~spaces;
+    // Whitespace after a digit.
+    const std::uint64_t ends = spaces & digits_back(digits, digits_before, 1);
     if constexpr (short_integer_sink<OnInteger>) {
         // One check of the room for the whole chunk, and neither a check nor a
         // branch for each value.
         if (std::int32_t* slots = on_integer.short_integer_slots(max_short_integers_per_chunk)) {
             constexpr std::int32_t largest = OnInteger::largest_kept;
-            // The ends of integers of three digits, which chunk[-1] never
-            // starts. Without them every value is below 100.
-            const std::uint64_t digits = ~spaces;
-            const std::uint64_t three_digit_ends =
-                ((digits & (digits << 1) & (digits << 2)) << 1) & ends;
+            // The ends of integers of three digits. Without them every value
+            // is below 100.
+            const std::uint64_t three_digit_ends = ends & digits_back(digits, digits_before, 2) &
+                                                   digits_back(digits, digits_before, 3);
             std::size_t count = 0;
             if constexpr (Kernel::value_store == short_value_store::looked_up) {
                 count = store_short_integers_looked_up<largest>(chunk, ends, three_digit_ends, slots);
@@ -299,36 +312,51 @@ chunk_masks classify_chunk(const char* chunk, bool& lines_first) noexcept
 // Scans whole chunks from `p` while a chunk fits before `last`, where `last`
 // follows a whitespace byte and `first` is the first readable byte. `p` must be
 // at whitespace or at the start of a token. Takes the integers of chunks that
-// hold nothing but short unsigned integers and whitespace, each such chunk
-// ending after its last whitespace byte. Stops at the first token of any other
-// chunk, with `p` at the token, `line` counted up to it and `chunk_end` at the
-// end of its chunk; otherwise stops with `p` and `chunk_end` at the first byte
-// of the chunk that does not fit.
+// hold nothing but short unsigned integers and whitespace, one chunk after
+// the other, an integer that runs from one such chunk into the next being
+// taken with the next. Stops at the first token of any other chunk, with `p`
+// at the token, `line` counted up to it and `chunk_end` at the end of its
+// chunk; otherwise stops with `p` and `chunk_end` at the first byte that no
+// whole chunk took: the start of an integer that ran out of the last one
+// taken, or else the first byte of the chunk that does not fit.
 template <class Kernel, class OnInteger>
 scan_status scan_chunks(const char* first, const char*& p, const char* last, std::uint64_t& line,
                         const char*& chunk_end, OnInteger& on_integer)
 {
     bool lines_first = true;
+    // The digits of the chunk before `p` when it was taken whole, 0 otherwise.
+    // The next chunk starts right after it, so that where it starts does not
+    // wait for the marks of the one before; up to three digits at its end
+    // belong to an integer not handed on yet.
+    std::uint64_t digits_before = 0;
     while (last - p >= chunk_size) {
         const chunk_masks masks = classify_chunk<Kernel>(p, lines_first);
         const std::uint64_t spaces = masks.spaces;
-        // The byte before the chunk is whitespace: the chunk starts at a token
-        // or at whitespace, and every token that started before it was taken.
-        std::uint64_t starts = ~spaces & ((spaces << 1) | 1);
         // With nothing but digits and whitespace, and no integer longer than
         // three digits, every value is ready at the byte after its integer.
         const std::uint64_t digits = ~spaces;
-        const std::uint64_t four_digits = digits & (digits << 1) & (digits << 2) & (digits << 3);
+        const std::uint64_t four_digits = digits & digits_back(digits, digits_before, 1) &
+                                          digits_back(digits, digits_before, 2) &
+                                          digits_back(digits, digits_before, 3);
         if (masks.only_digits_and_spaces && four_digits == 0 && p - first >= 3) {
-            if (!hand_on_short_integers<Kernel>(p, spaces, on_integer))
+            if (!hand_on_short_integers<Kernel>(p, spaces, digits_before, on_integer))
                 return scan_status::stopped;
             line += static_cast<std::uint64_t>(std::popcount(masks.line_feeds));
-            // An integer that runs into the next chunk is left to that chunk,
-            // which starts right after this one's last whitespace byte: at most
-            // three bytes back, since every four bytes hold whitespace.
-            p += chunk_size - std::countl_zero(spaces);
+            digits_before = digits;
+            p += chunk_size;
             continue;
         }
+        const int carried = std::countl_one(digits_before);
+        digits_before = 0;
+        if (carried != 0) {
+            // Back to the start of the integer that runs into this chunk, with
+            // whitespace before it, as every chunk below starts.
+            p -= carried;
+            continue;
+        }
+        // The byte before the chunk is whitespace: the chunk starts at a token
+        // or at whitespace, and every token that started before it was taken.
+        const std::uint64_t starts = ~spaces & ((spaces << 1) | 1);
         if (starts != 0) {
             const int start = std::countr_zero(starts);
             line += static_cast<std::uint64_t>(
@@ -340,6 +368,7 @@ scan_status scan_chunks(const char* first, const char*& p, const char* last, std
         line += static_cast<std::uint64_t>(std::popcount(masks.line_feeds));
         p += chunk_size;
     }
+    p -= std::countl_one(digits_before);
     chunk_end = p;
     return scan_status::more;
 }

@@ -132,14 +132,18 @@ TYPED_TEST(Kernels, ShortValuesAreThoseOfTheDigitsBeforeEachByte)
     std::mt19937 rng(20261214);
     std::uniform_int_distribution<int> any_byte(0, 255);
     for (int round = 0; round < 2000; ++round) {
-        // Three bytes of lead-in, which short_values reads: whitespace just
-        // before the chunk, and any bytes before that; every fourth round the
-        // largest: 0xFF, and the whitespace with the largest low bits.
+        // Three bytes of lead-in, which short_values reads: in two rounds of
+        // three, whitespace just before the chunk and any bytes before that,
+        // every fourth round the largest: 0xFF, and the whitespace with the
+        // largest low bits; in the third, digits and whitespace, as before a
+        // chunk into which an integer runs.
         auto bytes = random_digits_and_spaces<3 + chunk_size>(rng);
-        const bool largest = round % 4 == 0;
-        bytes[0] = static_cast<char>(largest ? 0xFF : any_byte(rng));
-        bytes[1] = static_cast<char>(largest ? 0xFF : any_byte(rng));
-        bytes[2] = largest ? '\r' : round % 2 == 0 ? ' ' : '\n';
+        if (round % 3 != 2) {
+            const bool largest = round % 4 == 0;
+            bytes[0] = static_cast<char>(largest ? 0xFF : any_byte(rng));
+            bytes[1] = static_cast<char>(largest ? 0xFF : any_byte(rng));
+            bytes[2] = largest ? '\r' : round % 2 == 0 ? ' ' : '\n';
+        }
         const char* chunk = bytes.data() + 3;
         short_integer_values values;
         TypeParam::short_values(chunk, values);

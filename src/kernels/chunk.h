@@ -16,21 +16,22 @@
 //   template <bool with_hundreds = true>
 //   void short_values(const char* chunk, short_integer_values& values)
 //     for a chunk of nothing but whitespace and digits whose byte before,
-//     chunk[-1], is whitespace: for each index i whose byte before, chunk[i - 1],
-//     is a digit, values.values[i] is the value of the up to three digits that
-//     end there when it is below short_value_limit, and short_value_overflow
-//     when it is not. Other indices get values of no meaning. Reads the three
-//     bytes before the chunk, and needs only the first of them to be whitespace.
+//     chunk[-1], is whitespace, or whose three bytes before are all whitespace
+//     or digits: for each index i whose byte before, chunk[i - 1], is a digit,
+//     values.values[i] is the value of the up to three digits that end there
+//     when it is below short_value_limit, and short_value_overflow when it is
+//     not. Other indices get values of no meaning. Reads the three bytes
+//     before the chunk.
 //     Without hundreds, only the values of one or two digits are right: for a
 //     chunk without integers of three digits, the usual one.
 //
 //   static constexpr short_value_store value_store
 //     how the scanner stores a chunk's integers in bulk: looked_up, each value
 //     looked up by its last two bytes; gathered, each taken from short_values
-//     one at a time; or packed, short_values and then pack_marked. Each kernel
-//     names the one of the first two that executes fewer instructions, as
-//     bench/kernel_instructions.sh counts them. A kernel that does not look
-//     its values up also has
+//     one at a time; or packed, short_values and then pack_marked. A kernel
+//     with a compress instruction packs; the others name the one of the first
+//     two that executes fewer instructions, as bench/kernel_instructions.sh
+//     counts them. A kernel that does not look its values up also has
 //
 //   template <std::uint8_t limit>
 //   std::uint64_t values_at_most(const short_integer_values& values)

@@ -185,13 +185,13 @@ struct swar_kernel {
         for (int w = 0; w < chunk_size / word_size; ++w) {
             const char* at = chunk + word_size * w;
             const std::uint64_t before = load_word(at - 2);
-            // Index 0 follows chunk[-1], which is whitespace, so its value has
-            // no meaning; the bytes before it may be anything, and are kept
-            // out, lest its sum carry into index 1.
-            const std::uint64_t has_tens =
-                digit_bytes(before) & (w == 0 ? ~std::uint64_t{0xFF} : ~std::uint64_t{0});
+            const std::uint64_t last = load_word(at - 1);
+            // Tens only after two digits: where chunk[-1] is whitespace, the
+            // bytes before it may be anything, and are kept out, lest the sum
+            // of index 0 carry into index 1.
+            const std::uint64_t has_tens = digit_bytes(before) & digit_bytes(last);
             // A digit's low four bits are its value.
-            const std::uint64_t units = load_word(at - 1) & low_nibbles;
+            const std::uint64_t units = last & low_nibbles;
             const std::uint64_t tens = before & low_nibbles & has_tens;
             std::uint64_t value = units + tens * 10;
             if constexpr (with_hundreds) {
