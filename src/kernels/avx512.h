@@ -1,8 +1,9 @@
-// The x86-64 kernel for processors with AVX-512 (F, BW and VBMI2: Intel from Ice
-// Lake on, AMD from Zen 4 on): a whole chunk in one 64-byte vector, and the
-// kept values of a chunk packed into place with one compress instead of a
-// store for each. Its functions carry their own target, so a build for any
-// x86-64 has them; the reader runs on them only where runs_here() says so.
+// The x86-64 kernel for processors with AVX-512 (F, BW and VBMI2: Intel's
+// server processors from Ice Lake on, AMD from Zen 4 on): a whole chunk in one
+// 64-byte vector, and the kept values of a chunk packed into place with one
+// compress instead of a store for each. Its functions carry their own target,
+// so a build for any x86-64 has them; the reader runs on them only where
+// runs_here() says so.
 #pragma once
 
 #include "chunk.h"
