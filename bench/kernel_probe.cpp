@@ -9,8 +9,9 @@
 // it, as the tool's reader is flattened into one loop.
 // KERNEL names the kernel; PROBE_TARGET, when defined, is the target attribute
 // of a kernel whose functions inline only into code compiled for its
-// instructions, as the tool's reader for that kernel is. Exits with 0 when the chunk took the path of
-// chunks of only digits and whitespace and every age was stored.
+// instructions, as the tool's reader for that kernel is. Exits with 0 when
+// the chunk took the path of chunks of only digits and whitespace and every
+// age was stored.
 #include "age_report.h"
 #include "integer_tokens.h"
 #include "kernels/kernels.h"
