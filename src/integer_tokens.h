@@ -194,10 +194,10 @@ std::size_t keep_at_most(std::int32_t* slots, std::size_t count) noexcept
 // Writes the values of the integers of the chunk at `chunk` that end before the
 // whitespace bytes marked in `ends` to `slots`, keeps those at most `largest`
 // and returns how many it kept. `three_digit_ends` marks the ends of the
-// integers of three digits. Looks each value up by its last two bytes, which costs less than
-// working out all 64 at once eight bytes at a time, and then adds the hundreds
-// of the few integers of three digits: a branch for each integer on whether it
-// has three would be mispredicted about once a chunk.
+// integers of three digits. Looks each value up by its last two bytes, which
+// costs less than working out all 64 at once eight bytes at a time, and then
+// adds the hundreds of the few integers of three digits: a branch for each
+// integer on whether it has three would be mispredicted about once a chunk.
 template <std::int32_t largest>
 std::size_t store_short_integers_looked_up(const char* chunk, std::uint64_t ends,
                                            std::uint64_t three_digit_ends, std::int32_t* slots)

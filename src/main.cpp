@@ -132,6 +132,19 @@ AGE_REPORT_FLATTEN [[AGE_REPORT_AVX512_TARGET]] read_status read_ages_on_avx512(
 }
 #endif
 
+// read_ages on the fastest kernel this processor runs.
+read_status read_ages_on_best_kernel(std::istream& file, std::optional<std::uint64_t> size,
+                                     token_scanner& scanner, std::int32_t*& ages,
+                                     std::int32_t& capacity, std::int32_t& count,
+                                     store_outcome& failed_store)
+{
+#if AGE_REPORT_AVX512
+    if (avx512_kernel::runs_here())
+        return read_ages_on_avx512(file, size, scanner, ages, capacity, count, failed_store);
+#endif
+    return read_ages_on_build_kernel(file, size, scanner, ages, capacity, count, failed_store);
+}
+
 // Everything after the buffer exists. The buffer stays the caller's to release,
 // whichever array the growth has left in `ages`.
 int report_ages(std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count)
@@ -151,15 +164,8 @@ int report_ages(std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count
 
     store_outcome failed_store = store_outcome::stored;
     token_scanner scanner;
-#if AGE_REPORT_AVX512
     const read_status status =
-        avx512_kernel::runs_here()
-            ? read_ages_on_avx512(file, size, scanner, ages, capacity, count, failed_store)
-            : read_ages_on_build_kernel(file, size, scanner, ages, capacity, count, failed_store);
-#else
-    const read_status status =
-        read_ages_on_build_kernel(file, size, scanner, ages, capacity, count, failed_store);
-#endif
+        read_ages_on_best_kernel(file, size, scanner, ages, capacity, count, failed_store);
     file.close();
 
     switch (status) {
