@@ -7,8 +7,9 @@
 # with one instruction per translation block and every executed block logged.
 # Emulators say nothing about speed, so this is how the NEON kernel, and the
 # portable kernel on other processors, compare with the SSE2 kernel here.
-# qemu-user has no AVX-512, so the AVX-512 kernel's probe runs natively,
-# stepped one instruction at a time under gdb, where this processor has it.
+# qemu-user has no AVX-512, so the probes of the kernels that run only on some
+# x86-64 processors, AVX2 and AVX-512, run natively, stepped one instruction at
+# a time under gdb, where this processor has their instructions.
 #
 #   bench/kernel_instructions.sh
 #
@@ -19,10 +20,12 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# processor, compiler prefix, how to run it, kernel type, kernel name
+# processor, compiler prefix, how to run it, kernel type, kernel name, and for
+# a kernel run natively its target attribute and the processor flags it needs
 targets=(
     "x86-64 x86_64-linux-gnu- qemu-x86_64-static sse2_kernel sse2"
-    "x86-64 x86_64-linux-gnu- gdb avx512_kernel avx512"
+    "x86-64 x86_64-linux-gnu- gdb avx2_kernel avx2 AGE_REPORT_AVX2_TARGET avx2,bmi2"
+    "x86-64 x86_64-linux-gnu- gdb avx512_kernel avx512 AGE_REPORT_AVX512_TARGET avx512bw,avx512_vbmi2"
     "x86-64 x86_64-linux-gnu- qemu-x86_64-static swar_kernel portable"
     "aarch64 aarch64-linux-gnu- qemu-aarch64-static neon_kernel neon"
     "aarch64 aarch64-linux-gnu- qemu-aarch64-static swar_kernel portable"
@@ -32,15 +35,19 @@ targets=(
 echo "| processor | kernel | classify, lines | classify, any whitespace | storing the ages | per chunk of lines |"
 echo "|---|---|---:|---:|---:|---:|"
 for target in "${targets[@]}"; do
-    read -r processor prefix runner kernel name <<< "$target"
+    read -r processor prefix runner kernel name probe_target needs <<< "$target"
     program=$work/$processor-$name
     target_flags=()
     if [[ $runner == gdb ]]; then
-        if ! grep -qw avx512_vbmi2 /proc/cpuinfo || ! grep -qw avx512bw /proc/cpuinfo; then
-            echo "| $processor | $name | this processor lacks AVX-512 BW or VBMI2 | | | |"
+        lacking=()
+        for flag in ${needs//,/ }; do
+            grep -qw "$flag" /proc/cpuinfo || lacking+=("$flag")
+        done
+        if ((${#lacking[@]})); then
+            echo "| $processor | $name | this processor lacks ${lacking[*]} | | | |"
             continue
         fi
-        target_flags=(-DPROBE_TARGET=AGE_REPORT_AVX512_TARGET)
+        target_flags=(-DPROBE_TARGET="$probe_target")
     fi
     "${prefix}g++" -std=c++20 -O3 -DNDEBUG -I"$repo/src" -DKERNEL="$kernel" "${target_flags[@]}" \
         -static "$repo/bench/kernel_probe.cpp" -o "$program"

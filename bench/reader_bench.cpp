@@ -99,6 +99,15 @@ AGE_REPORT_FLATTEN AGE_REPORT_PER_PROCESSOR std::int32_t read_ages_as_the_tool_d
     return read_ages_into<Kernel>(text, ages);
 }
 
+#if AGE_REPORT_AVX2
+template <>
+AGE_REPORT_FLATTEN [[AGE_REPORT_AVX2_TARGET]] std::int32_t read_ages_as_the_tool_does<avx2_kernel>(
+    std::string& text, std::int32_t* ages)
+{
+    return read_ages_into<avx2_kernel>(text, ages);
+}
+#endif
+
 #if AGE_REPORT_AVX512
 template <>
 AGE_REPORT_FLATTEN [[AGE_REPORT_AVX512_TARGET]] std::int32_t read_ages_as_the_tool_does<avx512_kernel>(

@@ -123,6 +123,15 @@ AGE_REPORT_FLATTEN AGE_REPORT_PER_PROCESSOR read_status read_ages_on_build_kerne
     return read_ages<build_kernel>(file, size, scanner, ages, capacity, count, failed_store);
 }
 
+#if AGE_REPORT_AVX2
+AGE_REPORT_FLATTEN [[AGE_REPORT_AVX2_TARGET]] read_status read_ages_on_avx2(
+    std::istream& file, std::optional<std::uint64_t> size, token_scanner& scanner,
+    std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count, store_outcome& failed_store)
+{
+    return read_ages<avx2_kernel>(file, size, scanner, ages, capacity, count, failed_store);
+}
+#endif
+
 #if AGE_REPORT_AVX512
 AGE_REPORT_FLATTEN [[AGE_REPORT_AVX512_TARGET]] read_status read_ages_on_avx512(
     std::istream& file, std::optional<std::uint64_t> size, token_scanner& scanner,
@@ -141,6 +150,10 @@ read_status read_ages_on_best_kernel(std::istream& file, std::optional<std::uint
 #if AGE_REPORT_AVX512
     if (avx512_kernel::runs_here())
         return read_ages_on_avx512(file, size, scanner, ages, capacity, count, failed_store);
+#endif
+#if AGE_REPORT_AVX2
+    if (avx2_kernel::runs_here())
+        return read_ages_on_avx2(file, size, scanner, ages, capacity, count, failed_store);
 #endif
     return read_ages_on_build_kernel(file, size, scanner, ages, capacity, count, failed_store);
 }

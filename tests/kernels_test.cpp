@@ -207,17 +207,25 @@ TYPED_TEST(Kernels, ValuesAtMostALimitAreMarked)
 
 // Marks for pack_marked: none, the most a chunk can hold at either end and
 // spread over it, and then random ones of every count up to that most.
+// Markings as the scanner makes them, with no two marks next to each other:
+// none, the most there can be, single ones at the edges, the most in one half
+// or in a few eight-byte groups, and random ones of every count.
 std::vector<std::uint64_t> marks_to_pack()
 {
-    std::vector<std::uint64_t> marks{0, 0xFFFF'FFFF, 0xFFFF'FFFF'0000'0000, 0x5555'5555'5555'5555,
-                                     0xAAAA'AAAA'AAAA'AAAA, 1, std::uint64_t{1} << 63};
+    std::vector<std::uint64_t> marks{0, 0x5555'5555'5555'5555, 0xAAAA'AAAA'AAAA'AAAA, 1,
+                                     std::uint64_t{1} << 63, 0x5555'5555, 0xAAAA'AAAA'0000'0000,
+                                     0x0000'00AA'0000'0055, 0x9249'2492'4924'9249};
     std::mt19937_64 rng(11);
     std::uniform_int_distribution<std::size_t> index(0, chunk_size - 1);
     for (int round = 0; round < 2000; ++round) {
         std::uint64_t marked = 0;
         const auto wanted = static_cast<int>(rng() % (max_short_integers_per_chunk + 1));
-        while (std::popcount(marked) < wanted)
-            marked |= std::uint64_t{1} << index(rng);
+        // Random free places fill up slowly near the most: then take every other byte.
+        for (int tries = 0; std::popcount(marked) < wanted && tries < 1000; ++tries) {
+            const std::uint64_t mark = std::uint64_t{1} << index(rng);
+            if ((marked & (mark | mark << 1 | mark >> 1)) == 0)
+                marked |= mark;
+        }
         marks.push_back(marked);
     }
     return marks;

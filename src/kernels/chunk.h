@@ -43,8 +43,9 @@
 //   std::size_t pack_marked(const short_integer_values& values,
 //                           std::uint64_t marked, std::int32_t* slots)
 //     writes values.values[i] for each index i marked, in order, to `slots`,
-//     and returns how many. At most max_short_integers_per_chunk indices may be
-//     marked, and it writes that many slots, whatever the count;
+//     and returns how many. No two indices next to each other may be marked,
+//     as no two ends of integers are, so at most max_short_integers_per_chunk
+//     are; it may write that many slots, whatever the count;
 //
 //   static bool runs_here()
 //     whether this processor can run the kernel: always, but for kernels of
@@ -61,7 +62,8 @@
 
 inline constexpr std::ptrdiff_t chunk_size = 64;
 
-// A chunk holds at most this many integer ends: each needs a digit before it.
+// A chunk holds at most this many integer ends: each needs a digit before it,
+// so no two are next to each other.
 inline constexpr std::ptrdiff_t max_short_integers_per_chunk = chunk_size / 2;
 
 enum class short_value_store { looked_up, gathered, packed };
