@@ -10,7 +10,8 @@ set xlabel "ages in the file (one per line)"
 set ylabel "median whole-process time (s)"
 set grid
 set title "age_report and the tools a user would reach for" noenhanced
-# Ten tools, and gnuplot has eight colours of its own: a ninth and a tenth.
+# Eleven tools, and gnuplot has eight colours of its own: three more.
 set linetype 9 linecolor rgb "#8c564b" pointtype 9
 set linetype 10 linecolor rgb "#17becf" pointtype 10
-plot for [col=2:11] data using 1:col with linespoints linewidth 2 linetype (col - 1)
+set linetype 11 linecolor rgb "#bcbd22" pointtype 11
+plot for [col=2:12] data using 1:col with linespoints linewidth 2 linetype (col - 1)

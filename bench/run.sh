@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Times age_report against the floor of its design (bench/floor.cpp), the same
-# tool on the SSE2 kernel alone and on its portable kernel, and the tools a user would reach for to find the
-# most frequent value in a column of numbers, on data files of 10^4 to 10^8 ages.
+# tool without its AVX-512 kernel, on the SSE2 kernel alone and on its portable
+# kernel, and the tools a user would reach for to find the most frequent value
+# in a column of numbers, on data files of 10^4 to 10^8 ages.
 #
 #   bench/run.sh            everything: per size, 10 rounds of 3 runs each of
-#                           the three builds and the floor, then 3 rounds in which
+#                           the four builds and the floor, then 3 rounds in which
 #                           each peer runs twice beside 2 runs of age_report
 #   RUNS=5 PEER_ROUNDS=5 FLOOR_ROUNDS=20 bench/run.sh   more runs
 #
@@ -38,13 +39,15 @@ fi
 cp "$repo/bench/duckdb_mode.js" "$bench_dir/node/"
 
 # The tool as this processor's build runs it (on x86-64, the AVX-512 kernel
-# where the processor has it, else SSE2), the same tool built without the
-# AVX-512 kernel (SSE2 alone on x86-64) and on the portable kernel, and the
-# floor: the tool's whole run without finding the ages.
-(cd "$repo" && for preset in bench bench-sse2 bench-portable; do
+# where the processor has it, else AVX2 where it has that, else SSE2), the
+# same tool built without the AVX-512 kernel (AVX2 where the processor has
+# it), on the SSE2 kernel alone and on the portable kernel, and the floor: the
+# tool's whole run without finding the ages.
+(cd "$repo" && for preset in bench bench-avx2 bench-sse2 bench-portable; do
     cmake --workflow --preset "$preset" >/dev/null
 done)
 tool=$repo/build/bench/age_report
+avx2=$repo/build/bench-avx2/age_report
 sse2=$repo/build/bench-sse2/age_report
 portable=$repo/build/bench-portable/age_report
 floor=$repo/build/bench/bench/floor
@@ -87,13 +90,15 @@ for size in "${sizes[@]}"; do
     # for every tool. The builds and the floor first, with more runs, since
     # they are compared closely: in many short rounds, each round in the other
     # order, so that a slow spell of the machine, which can last a second,
-    # weighs on the four alike instead of on the one that runs through it.
+    # weighs on the five alike instead of on the one that runs through it.
     for ((round = 1; round <= floor_rounds; round++)); do
-        builds=(--command-name age_report "$tool" --command-name sse2 "$sse2"
-                --command-name portable "$portable" --command-name floor "$floor $size")
+        builds=(--command-name age_report "$tool" --command-name avx2 "$avx2"
+                --command-name sse2 "$sse2" --command-name portable "$portable"
+                --command-name floor "$floor $size")
         if ((round % 2 == 0)); then
             builds=(--command-name floor "$floor $size" --command-name portable "$portable"
-                    --command-name sse2 "$sse2" --command-name age_report "$tool")
+                    --command-name sse2 "$sse2" --command-name avx2 "$avx2"
+                    --command-name age_report "$tool")
         fi
         hyperfine -N --warmup 2 --runs "$floor_runs" --style none \
             --export-json "$results/floor-$size-$round.json" "${builds[@]}"

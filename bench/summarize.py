@@ -6,7 +6,8 @@ Reads floor-SIZE-ROUND.json and pair-SIZE-PEER-ROUND.json (hyperfine exports) an
 peak_rss.txt; writes times.csv (median seconds per tool), ratios.csv (each
 tool's median over age_report's: for a peer, age_report's in its pair),
 floor.csv (each build over the floor, and the CPU time of the portable build
-over the SSE2 build's) and targets.txt, and prints the tables as Markdown.
+over the SSE2 build's). The builds: age_report as it ships, avx2 without the
+AVX-512 kernel, sse2 on the SSE2 kernel alone, portable on the portable kernel. and targets.txt, and prints the tables as Markdown.
 """
 import glob
 import json
@@ -14,7 +15,7 @@ import os
 import statistics
 import sys
 
-BUILDS = ["age_report", "sse2", "portable", "floor"]
+BUILDS = ["age_report", "avx2", "sse2", "portable", "floor"]
 PEERS = ["datamash", "awk", "python", "duckdb", "wc", "cat"]
 TOOLS = BUILDS + PEERS
 TARGET_SIZE = 20_000_000
@@ -81,11 +82,13 @@ def main(results):
     # the build on the SSE2 kernel.
     def floor_row(s):
         f = floor_runs[s]
-        return (f["age_report"][0] / f["floor"][0], f["sse2"][0] / f["floor"][0],
-                f["portable"][0] / f["floor"][0], f["portable"][1] / f["sse2"][1])
+        return (f["age_report"][0] / f["floor"][0], f["avx2"][0] / f["floor"][0],
+                f["sse2"][0] / f["floor"][0], f["portable"][0] / f["floor"][0],
+                f["portable"][1] / f["sse2"][1])
 
     with open(os.path.join(results, "floor.csv"), "w") as out:
-        out.write("ages,age_report/floor,sse2/floor,portable/floor,portable cpu/sse2 cpu\n")
+        out.write("ages,age_report/floor,avx2/floor,sse2/floor,portable/floor,"
+                  "portable cpu/sse2 cpu\n")
         for s in floor_sizes:
             out.write(f"{s}," + ",".join(f"{x:.3f}" for x in floor_row(s)) + "\n")
 
@@ -100,16 +103,17 @@ def main(results):
         print()
         print(f"The builds and the floor, {n} runs each in rounds back to back: median time (ms), "
               "mean CPU time (user + system, ms), and the ratios\n")
-        print("| ages | floor | age_report | sse2 | portable | age_report / floor | sse2 / floor "
-              "| portable / floor | sse2 CPU | portable CPU | portable CPU / sse2 CPU |")
-        print("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+        print("| ages | floor | age_report | avx2 | sse2 | portable | age_report / floor "
+              "| avx2 / floor | sse2 / floor | portable / floor | sse2 CPU | portable CPU "
+              "| portable CPU / sse2 CPU |")
+        print("|---:|" + "---:|" * 12)
         for s in floor_sizes:
             f = floor_runs[s]
-            over_floor, sse2_over_floor, portable_over_floor, cpu_ratio = floor_row(s)
-            print(f"| {s:,} | {f['floor'][0] * 1000:.1f} | {f['age_report'][0] * 1000:.1f} | "
-                  f"{f['sse2'][0] * 1000:.1f} | {f['portable'][0] * 1000:.1f} | {over_floor:.3f} | "
-                  f"{sse2_over_floor:.3f} | {portable_over_floor:.3f} | {f['sse2'][1] * 1000:.1f} | "
-                  f"{f['portable'][1] * 1000:.1f} | {cpu_ratio:.3f} |")
+            ratios = " | ".join(f"{x:.3f}" for x in floor_row(s)[:4])
+            print(f"| {s:,} | " + " | ".join(f"{f[t][0] * 1000:.1f}" for t in
+                                            ("floor", "age_report", "avx2", "sse2", "portable")) +
+                  f" | {ratios} | {f['sse2'][1] * 1000:.1f} | {f['portable'][1] * 1000:.1f} | "
+                  f"{floor_row(s)[4]:.3f} |")
     print(f"\nEach peer beside age_report: median time of {runs} runs of each, in rounds in "
           "which age_report ran right before or right after the peer (ms)\n")
     print("| ages | " + " | ".join(f"age_report | {t}" for t in PEERS) + " |")
@@ -133,9 +137,11 @@ def main(results):
             ("age_report time / cat time (reported)", 1 / r["cat"], True),
         ]
     if TARGET_SIZE in floor_runs:
-        over_floor, sse2_over_floor, portable_over_floor, cpu_ratio = floor_row(TARGET_SIZE)
+        over_floor, avx2_over_floor, sse2_over_floor, portable_over_floor, cpu_ratio = \
+            floor_row(TARGET_SIZE)
         checks += [
             ("age_report time / floor time <= 1.1", over_floor, over_floor <= 1.1),
+            ("avx2 time / floor time <= 1.1", avx2_over_floor, avx2_over_floor <= 1.1),
             ("sse2 time / floor time <= 1.1", sse2_over_floor, sse2_over_floor <= 1.1),
             ("portable time / floor time <= 1.2", portable_over_floor, portable_over_floor <= 1.2),
             ("portable CPU time / sse2 CPU time <= 1.3", cpu_ratio, cpu_ratio <= 1.3),
