@@ -20,11 +20,13 @@
 #endif
 
 // The wider x86-64 kernels, AVX2 and AVX-512, which the program picks at run
-// time. Windows is left out: MinGW's g++ may spill a 32- or 64-byte vector to
-// a stack slot that Windows does not align to its size. AGE_REPORT_NO_AVX2 and
-// AGE_REPORT_NO_AVX512 (the CMake options AGE_REPORT_AVX2=OFF and
-// AGE_REPORT_AVX512=OFF) leave each out, for comparison.
-#if AGE_REPORT_SSE2 && defined(__x86_64__) && defined(__GNUC__) && !defined(_WIN32)
+// time. On Windows, MinGW's g++ may spill a 32- or 64-byte vector to a stack
+// slot that Windows does not align to its size, so the build there assembles
+// every aligned vector move as an unaligned one (see CMakeLists.txt).
+// AGE_REPORT_NO_AVX2 and AGE_REPORT_NO_AVX512 (the CMake options
+// AGE_REPORT_AVX2=OFF and AGE_REPORT_AVX512=OFF) leave each out, for
+// comparison.
+#if AGE_REPORT_SSE2 && defined(__x86_64__) && defined(__GNUC__)
 #define AGE_REPORT_WIDE_X86 1
 #else
 #define AGE_REPORT_WIDE_X86 0
