@@ -205,12 +205,11 @@ TYPED_TEST(Kernels, ValuesAtMostALimitAreMarked)
     }
 }
 
-// Marks for pack_marked: none, the most a chunk can hold at either end and
-// spread over it, and then random ones of every count up to that most.
-// Markings as the scanner makes them, with no two marks next to each other:
-// none, the most there can be, single ones at the edges, the most in one half
-// or in a few eight-byte groups, and random ones of every count.
-std::vector<std::uint64_t> marks_to_pack()
+// Marks for pack_marked as the scanner makes them, with no two next to each
+// other: none, the most there can be, single ones at the edges, the most in
+// one half or in a few eight-byte groups, and random ones of every count.
+// Unused in a build whose kernels all store their values one at a time.
+[[maybe_unused]] std::vector<std::uint64_t> marks_to_pack()
 {
     std::vector<std::uint64_t> marks{0, 0x5555'5555'5555'5555, 0xAAAA'AAAA'AAAA'AAAA, 1,
                                      std::uint64_t{1} << 63, 0x5555'5555, 0xAAAA'AAAA'0000'0000,
