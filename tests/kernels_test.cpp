@@ -219,7 +219,8 @@ TYPED_TEST(Kernels, ValuesAtMostALimitAreMarked)
     for (int round = 0; round < 2000; ++round) {
         std::uint64_t marked = 0;
         const auto wanted = static_cast<int>(rng() % (max_short_integers_per_chunk + 1));
-        // Random free places fill up slowly near the most: then take every other byte.
+        // Places with no mark beside them grow scarce near the most, so the
+        // tries are bounded; a marking may then hold a few fewer than wanted.
         for (int tries = 0; std::popcount(marked) < wanted && tries < 1000; ++tries) {
             const std::uint64_t mark = std::uint64_t{1} << index(rng);
             if ((marked & (mark | mark << 1 | mark >> 1)) == 0)

@@ -1,5 +1,5 @@
-// The x86-64 kernel for processors with AVX2 (Intel from Haswell on, AMD from
-// Zen on): a chunk in two 32-byte vectors, and the kept values of a chunk
+// The x86-64 kernel for processors with AVX2 (Intel's Core and Xeon processors
+// from Haswell on, AMD's from Zen on): a chunk in two 32-byte vectors, and the kept values of a chunk
 // packed into place eight bytes at a time with a byte shuffle looked up by
 // their marks, instead of a store for each. Its functions carry their own
 // target, so a build for any x86-64 has them; the reader runs on them only
