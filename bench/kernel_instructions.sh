@@ -7,9 +7,10 @@
 # with one instruction per translation block and every executed block logged.
 # Emulators say nothing about speed, so this is how the NEON kernel, and the
 # portable kernel on other processors, compare with the SSE2 kernel here.
-# qemu-user has no AVX-512, so the probes of the kernels that run only on some
-# x86-64 processors, AVX2 and AVX-512, run natively, stepped one instruction at
-# a time under gdb, where this processor has their instructions.
+# The probes of the kernels that only some x86-64 processors run, AVX2 and
+# AVX-512, run natively instead, stepped one instruction at a time under gdb,
+# where this processor has their instructions: qemu-user has no AVX-512, and
+# both are counted the same way.
 #
 #   bench/kernel_instructions.sh
 #
