@@ -88,6 +88,35 @@ TEST_P(AllocateAgeArray, LargeArraysStartOnAHugePage)
 
 INSTANTIATE_TEST_SUITE_P(HugePages, AllocateAgeArray, testing::Values(1, 2, 3, 16));
 
+// On a 32-bit system an array of 2^29 ages or more (2 GiB) cannot exist, and
+// the size of 2^30 ages does not even fit in a size_t: the allocation must be
+// refused, not wrapped around to a small array or thrown as bad_array_new_length.
+class AllocateBeyondAddressSpace : public testing::TestWithParam<std::int32_t> {};
+
+TEST_P(AllocateBeyondAddressSpace, GivesNullptr)
+{
+    if (sizeof(std::size_t) > 4)
+        GTEST_SKIP() << "a 64-bit address space holds arrays of every capacity";
+    EXPECT_EQ(allocate_age_array(GetParam()), nullptr);
+}
+
+TEST_P(AllocateBeyondAddressSpace, GrowthToItKeepsTheBuffer)
+{
+    if (sizeof(std::size_t) > 4)
+        GTEST_SKIP() << "a 64-bit address space holds arrays of every capacity";
+    // The growth that asks for GetParam() slots; the old array is never read
+    // when the new one cannot be had.
+    std::int32_t capacity = GetParam() == max_age_capacity ? 1 << 30 : GetParam() / 2;
+    const std::int32_t before = capacity;
+    std::int32_t sentinel = 7;
+    EXPECT_EQ(grow_age_buffer(capacity, &sentinel), nullptr);
+    EXPECT_EQ(capacity, before);
+    EXPECT_EQ(sentinel, 7);
+}
+
+INSTANTIATE_TEST_SUITE_P(ThirtyTwoBit, AllocateBeyondAddressSpace,
+                         testing::Values(1 << 29, 1 << 30, max_age_capacity));
+
 TEST(GrowAgeBufferAtLimit, RefusesWithoutTouchingTheBuffer)
 {
     std::int32_t capacity = max_age_capacity;
