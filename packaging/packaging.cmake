@@ -1,5 +1,6 @@
-# What `cmake --install` puts where, and the packages CPack makes of it: a
-# Debian package on Linux, a zip archive on Windows. The version of all of
+# What `cmake --install` puts where, and on Windows the zip archive that CPack
+# makes of it. The Debian packages are built from debian/ by dpkg-buildpackage
+# (scripts/release.sh), which installs the same files. The version of all of
 # them is the project's.
 
 if(WIN32)
@@ -18,16 +19,20 @@ if(WIN32)
   else()
     set(CPACK_PACKAGE_FILE_NAME age_report-${PROJECT_VERSION}-win32)
   endif()
+  set(CPACK_PACKAGE_NAME age_report)
+  set(CPACK_PACKAGE_VENDOR "The age_report authors")
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
 else()
   # Debian package names take no underscore; the command keeps its own name.
   set(package_name age-report)
   set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
 
   # The changelog's newest entry must be the release being built.
-  file(STRINGS packaging/changelog newest_entry LIMIT_COUNT 1)
+  file(STRINGS debian/changelog newest_entry LIMIT_COUNT 1)
   string(REPLACE "." "\\." version_pattern "${PROJECT_VERSION}")
   if(NOT newest_entry MATCHES "^${package_name} \\(${version_pattern}\\) ")
-    message(FATAL_ERROR "packaging/changelog begins with \"${newest_entry}\": "
+    message(FATAL_ERROR "debian/changelog begins with \"${newest_entry}\": "
       "add an entry for version ${PROJECT_VERSION} at its top")
   endif()
 
@@ -35,9 +40,9 @@ else()
   # at the highest level, and without the name and time of the file.
   find_program(GZIP_PROGRAM gzip REQUIRED)
   configure_file(man/age_report.1.in man/age_report.1 @ONLY)
-  configure_file(packaging/changelog packaging/changelog COPYONLY)
+  configure_file(debian/changelog debian/changelog COPYONLY)
   set(compressed)
-  foreach(file man/age_report.1 packaging/changelog)
+  foreach(file man/age_report.1 debian/changelog)
     add_custom_command(OUTPUT ${file}.gz
       COMMAND ${GZIP_PROGRAM} -9 -n -k -f ${file}
       DEPENDS ${PROJECT_BINARY_DIR}/${file}
@@ -49,27 +54,6 @@ else()
 
   install(TARGETS age_report RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
   install(FILES ${PROJECT_BINARY_DIR}/man/age_report.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-  install(FILES packaging/copyright ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+  install(FILES debian/copyright ${PROJECT_BINARY_DIR}/debian/changelog.gz
     DESTINATION ${doc_dir})
-
-  set(CPACK_GENERATOR DEB)
-  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-  set(CPACK_DEBIAN_PACKAGE_NAME ${package_name})
-  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
-  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-  # The synopsis is CPACK_PACKAGE_DESCRIPTION_SUMMARY; this is the text below it.
-  set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "age_report reads the file ages.dat in the current directory, keeps the\n"
-    "integers in it that are valid ages (0 to 130) and prints one line: how many\n"
-    "ages the file held and which age occurs most often.")
-  string(JOIN "" CPACK_DEBIAN_PACKAGE_DESCRIPTION ${CPACK_DEBIAN_PACKAGE_DESCRIPTION})
 endif()
-
-set(CPACK_PACKAGE_NAME age_report)
-set(CPACK_PACKAGE_VENDOR "The age_report authors")
-set(CPACK_PACKAGE_CONTACT "The age_report authors <maintainers@users.noreply.c-seed-67a59457.example>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "count the ages in a file and name the most frequent one")
-set(CPACK_STRIP_FILES ON)
-include(CPack)

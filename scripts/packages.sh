@@ -27,6 +27,29 @@ need_packages() {
     DEBIAN_FRONTEND=noninteractive "${install[@]}"
 }
 
+# Makes sure dpkg takes packages of the named foreign architectures (for
+# their libraries, which dpkg-shlibdeps reads when it cross-builds a package):
+#
+#   need_architectures arm64 armhf
+#
+# As root, adds the missing ones and has the next need_packages refresh apt's
+# lists; as anyone else, stops the script with the commands to run as root.
+need_architectures() {
+    local missing=() arch
+    for arch in "$@"; do
+        [[ $arch == "$(dpkg --print-architecture)" ]] && continue
+        dpkg --print-foreign-architectures | grep -qx "$arch" || missing+=("$arch")
+    done
+    ((${#missing[@]})) || return 0
+    if ((EUID != 0)); then
+        echo "$0: as root, run: for a in ${missing[*]}; do dpkg --add-architecture \$a; done; apt-get update" >&2
+        exit 1
+    fi
+    for arch in "${missing[@]}"; do
+        dpkg --add-architecture "$arch"
+    done
+}
+
 # What the g++ builds need; cmake only recommends make, which a lean
 # install leaves out.
 build_packages=(cmake make g++)

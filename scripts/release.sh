@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the release from the sources of the commit checked out: the Debian
+# package for each machine Debian runs on (amd64, arm64, armhf, i386; the
+# foreign ones cross-built with Debian's cross g++), and the Windows x86-64
+# archive, all into build/packages/ with a SHA256SUMS file. Installs with
+# apt-get first what the builds need and the machine lacks.
+#
+#   bash scripts/release.sh
+#
+# The packages are built by dpkg-buildpackage from debian/, hardened and
+# reproducible: the same commit gives the same bytes in any directory at any
+# time, since every timestamp is the commit's (SOURCE_DATE_EPOCH).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+
+machines=(amd64 arm64 armhf i386)
+build_machine=$(dpkg --print-architecture)
+
+# Each foreign package needs the cross g++ for its machine and that machine's
+# C and C++ runtime libraries, whose symbol lists give the package's Depends.
+needed=(cmake make g++ dpkg-dev debhelper g++-mingw-w64-x86-64-posix)
+for machine in "${machines[@]}"; do
+    [[ $machine == "$build_machine" ]] && continue
+    needed+=("g++-$(dpkg-architecture -a "$machine" -qDEB_HOST_GNU_TYPE 2> /dev/null)")
+    needed+=("libc6:$machine" "libgcc-s1:$machine" "libstdc++6:$machine")
+done
+need_architectures "${machines[@]}"
+need_packages "${needed[@]}"
+
+git rev-parse --verify -q HEAD > /dev/null ||
+    { echo "$0: builds from a git checkout with at least one commit" >&2; exit 1; }
+SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+export SOURCE_DATE_EPOCH
+version=$(dpkg-parsechangelog -S Version)
+packages=build/packages
+rm -rf "$packages" build/deb
+mkdir -p "$packages" build/deb
+
+# dpkg-buildpackage builds inside the source tree and writes its packages
+# next to it, so it works on a copy of the commit's files under build/deb.
+tree=build/deb/age-report-$version
+mkdir "$tree"
+git archive --format=tar HEAD | tar -x -C "$tree"
+for machine in "${machines[@]}"; do
+    echo "=== age-report_${version}_$machine.deb"
+    # The build log is kept beside the package, for blhc to check its flags.
+    (cd "$tree" && dpkg-buildpackage --build=binary --no-sign --host-arch="$machine") 2>&1 |
+        tee "build/deb/age-report_${version}_$machine.build"
+    mv "build/deb/age-report_${version}_$machine.deb" "$packages/"
+done
+
+echo "=== Windows archive"
+cmake --workflow --preset win64-zip
+
+(cd "$packages" && sha256sum -- *.deb *.zip > SHA256SUMS && cat SHA256SUMS)
