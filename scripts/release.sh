@@ -32,6 +32,8 @@ git rev-parse --verify -q HEAD > /dev/null ||
     { echo "$0: builds from a git checkout with at least one commit" >&2; exit 1; }
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
+# The tests run on every platform in CI (bash .ci/run); the packages' builds leave them out.
+export DEB_BUILD_OPTIONS=nocheck
 version=$(dpkg-parsechangelog -S Version)
 packages=build/packages
 rm -rf "$packages" build/deb
