@@ -52,4 +52,4 @@ need_architectures() {
 
 # What the g++ builds need; cmake only recommends make, which a lean
 # install leaves out.
-build_packages=(cmake make g++)
+build_packages=(cmake make g++ dpkg-dev)
