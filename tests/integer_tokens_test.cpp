@@ -91,6 +91,10 @@ INSTANTIATE_TEST_SUITE_P(
         bad_token_case{"trailing_sign", "5-", {}, "\"5-\"", 1},
         bad_token_case{"word_after_integers", "1 2 abc 3", {1, 2}, "\"abc\"", 1},
         bad_token_case{"line_counts_line_feeds_only", "1\r\n\r2\n\n x", {1, 2}, "\"x\"", 4},
+        // A whole chunk of nothing but whitespace is skipped at once; its line
+        // feeds must still be counted.
+        bad_token_case{"after_a_chunk_of_line_feeds", std::string(64, '\n') + "x", {}, "\"x\"",
+                       65},
         bad_token_case{"forty_bytes_shown_whole", std::string(40, 'a'), {},
                        "\"" + std::string(40, 'a') + "\"", 1},
         bad_token_case{"forty_one_bytes_cut", std::string(41, 'a'), {},

@@ -33,6 +33,7 @@ TEST_P(SortAges, OrdersAscendingInPlace)
 INSTANTIATE_TEST_SUITE_P(
     Cases, SortAges,
     testing::Values(sort_case{"empty", {}, {}}, sort_case{"one", {42}, {42}},
+                    sort_case{"two_out_of_order", {9, 3}, {3, 9}},
                     sort_case{"ascending", {1, 2, 3, 130}, {1, 2, 3, 130}},
                     sort_case{"descending", {130, 64, 3, 0}, {0, 3, 64, 130}},
                     sort_case{"duplicates_become_adjacent", {30, 20, 30, 20}, {20, 20, 30, 30}},

@@ -21,7 +21,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-enum class data_file { regular, missing, directory };
+// ages.dat as a regular file, none, a directory, or a symbolic link to a file
+// of the system.
+enum class data_file { regular, missing, directory, link };
 enum class stdout_target { captured, dev_full, closed };
 
 struct run_result {
@@ -108,7 +110,7 @@ private:
 
 struct run_options {
     data_file kind = data_file::regular;
-    std::string ages_dat;
+    std::string ages_dat;  // the content, or for a link its target
     stdout_target out = stdout_target::captured;
     std::vector<std::string> arguments;
     rlim_t address_space_limit = RLIM_INFINITY;
@@ -125,6 +127,8 @@ run_result run_age_report(const run_options& options)
         std::ofstream(work / "ages.dat", std::ios::binary) << options.ages_dat;
     if (options.kind == data_file::directory)
         fs::create_directory(work / "ages.dat");
+    if (options.kind == data_file::link)
+        fs::create_symlink(options.ages_dat, work / "ages.dat");
     const fs::path out_path = scratch.path() / "stdout";
     const fs::path err_path = scratch.path() / "stderr";
 
@@ -229,6 +233,16 @@ run_options with_stdout(run_options options, stdout_target target)
 
 const std::string forty_a(40, 'a');
 
+// A hundred lines of the oldest age: enough for whole 64-byte chunks, whose
+// ages are stored in bulk.
+std::string hundred_oldest_ages()
+{
+    std::string text;
+    for (int i = 0; i < 100; ++i)
+        text += "130\n";
+    return text;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, AgeReport,
     testing::Values(
@@ -241,6 +255,9 @@ INSTANTIATE_TEST_SUITE_P(
         e2e_case{"tie_names_the_smallest", file("7 5 7 5\n"), report(4, "5"), "", 0},
         e2e_case{"all_distinct_names_the_smallest", file("90 18 45\n"), report(3, "18"), "", 0},
         e2e_case{"single_age", file("42\n"), report(1, "42"), "", 0},
+        e2e_case{"two_ages_out_of_order", file("9 3\n"), report(2, "3"), "", 0},
+        e2e_case{"hundred_lines_of_the_oldest_age", file(hundred_oldest_ages()),
+                 report(100, "130"), "", 0},
         e2e_case{"thousand_ages", file(thousand_ages()), report(1000, "57"), "", 0},
         e2e_case{"signs_and_leading_zeros", file("+5 -0 007 7\n"), report(4, "7"), "", 0},
         e2e_case{"beyond_32_bits_is_dropped",
@@ -288,6 +305,42 @@ INSTANTIATE_TEST_SUITE_P(
         e2e_case{"closed_standard_output",
                  with_stdout(file("1 2 2"), stdout_target::closed), "",
                  "Failed to write the report\n", failed}),
+    [](const testing::TestParamInfo<e2e_case>& info) { return info.param.name; });
+
+// Files that open but cannot be read as a regular file is, which Linux offers
+// without privileges: the first read fails, or the file ends before its size.
+class AgeReportReadFailure : public testing::TestWithParam<e2e_case> {};
+
+TEST_P(AgeReportReadFailure, IsReportedAsSuch)
+{
+    if (environment("AGE_REPORT_LINE_END") == "crlf")
+        GTEST_SKIP() << "the tool is built for Windows, and the files that show this are Linux's";
+    const e2e_case& c = GetParam();
+    if (!fs::exists(c.options.ages_dat))
+        GTEST_SKIP() << c.options.ages_dat << " does not exist on this system";
+    const run_result result = run_age_report(c.options);
+    EXPECT_EQ(result.out, with_line_ends(c.expected_out));
+    EXPECT_EQ(result.err, with_line_ends(c.expected_err));
+    EXPECT_EQ(result.status, c.expected_status);
+}
+
+run_options link_to(std::string target)
+{
+    run_options options;
+    options.kind = data_file::link;
+    options.ages_dat = std::move(target);
+    return options;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Linux, AgeReportReadFailure,
+    testing::Values(
+        // Opens, and its first read, at address 0, fails.
+        e2e_case{"nothing_can_be_read", link_to("/proc/self/mem"), "",
+                 "Failed to open ages.dat\n", failed},
+        // A sysfs attribute says it holds 4096 bytes and gives a few.
+        e2e_case{"ends_before_its_size", link_to("/sys/devices/system/cpu/online"), "",
+                 "Failed to read ages.dat\n", failed}),
     [](const testing::TestParamInfo<e2e_case>& info) { return info.param.name; });
 
 // The buffer outgrows a small address space: the tool must say so and fail,
