@@ -17,9 +17,10 @@ source scripts/packages.sh
 machines=(amd64 arm64 armhf i386)
 build_machine=$(dpkg --print-architecture)
 
+need_packages git cmake make g++ dpkg-dev debhelper g++-mingw-w64-x86-64-posix
 # Each foreign package needs the cross g++ for its machine and that machine's
 # C and C++ runtime libraries, whose symbol lists give the package's Depends.
-needed=(cmake make g++ dpkg-dev debhelper g++-mingw-w64-x86-64-posix)
+needed=()
 for machine in "${machines[@]}"; do
     [[ $machine == "$build_machine" ]] && continue
     needed+=("g++-$(dpkg-architecture -a "$machine" -qDEB_HOST_GNU_TYPE 2> /dev/null)")
