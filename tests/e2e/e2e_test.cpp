@@ -194,16 +194,18 @@ struct e2e_case {
 // Names the case in test listings instead of dumping its bytes.
 void PrintTo(const e2e_case& c, std::ostream* out) { *out << c.name; }
 
-class AgeReport : public testing::TestWithParam<e2e_case> {};
-
-TEST_P(AgeReport, PrintsExactlyWhatIsExpected)
+// Runs the case and checks standard output, standard error and the exit status.
+void expect_exactly(const e2e_case& c)
 {
-    const e2e_case& c = GetParam();
     const run_result result = run_age_report(c.options);
     EXPECT_EQ(result.out, with_line_ends(c.expected_out));
     EXPECT_EQ(result.err, with_line_ends(c.expected_err));
     EXPECT_EQ(result.status, c.expected_status);
 }
+
+class AgeReport : public testing::TestWithParam<e2e_case> {};
+
+TEST_P(AgeReport, PrintsExactlyWhatIsExpected) { expect_exactly(GetParam()); }
 
 run_options file(std::string content)
 {
@@ -318,10 +320,7 @@ TEST_P(AgeReportReadFailure, IsReportedAsSuch)
     const e2e_case& c = GetParam();
     if (!fs::exists(c.options.ages_dat))
         GTEST_SKIP() << c.options.ages_dat << " does not exist on this system";
-    const run_result result = run_age_report(c.options);
-    EXPECT_EQ(result.out, with_line_ends(c.expected_out));
-    EXPECT_EQ(result.err, with_line_ends(c.expected_err));
-    EXPECT_EQ(result.status, c.expected_status);
+    expect_exactly(c);
 }
 
 run_options link_to(std::string target)
