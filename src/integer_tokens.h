@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cerrno>
 #include <bit>
 #include <concepts>
 #include <cstddef>
@@ -503,9 +504,11 @@ inline std::size_t byte_order_mark_size(const char* first, const char* last) noe
 
 // Reads `in` to its end in blocks of read_block_size bytes and scans them,
 // after a UTF-8 byte order mark at the very start, which is skipped.
-// `expected_size` is the stream's size when it is known (a regular file's):
-// an end of the stream before that many bytes is a failed read, since some
-// stream buffers (libc++'s file buffer) report a read error as the end.
+// Some stream buffers (libc++'s file buffer) report a read error as the end of
+// the stream, so an end is a failed read too when it comes before
+// `expected_size` bytes, the stream's size when it is known (a regular
+// file's), or when the read that met it left errno at EIO, the error of a
+// read that failed (a file under /proc that has no size to compare).
 template <class Kernel = build_kernel, class OnInteger>
 read_status read_integers(std::istream& in, token_scanner& s, OnInteger on_integer,
                           std::optional<std::uint64_t> expected_size = std::nullopt)
@@ -515,10 +518,12 @@ read_status read_integers(std::istream& in, token_scanner& s, OnInteger on_integ
     for (;;) {
         // istream::read turns a throwing stream buffer (libstdc++'s file buffer
         // on a directory, say) into the bad bit.
+        errno = 0;
         in.read(block.data(), static_cast<std::streamsize>(block.size()));
         const auto got = static_cast<std::size_t>(in.gcount());
         const bool ended_short = in.eof() && expected_size && bytes_read + got < *expected_size;
-        if (in.bad() || ended_short)
+        const bool ended_in_error = in.eof() && errno == EIO;
+        if (in.bad() || ended_short || ended_in_error)
             return bytes_read + got == 0 ? read_status::unreadable : read_status::read_error;
         const char* first = block.data();
         if (bytes_read == 0)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <climits>
 #include <sstream>
 #include <streambuf>
@@ -173,6 +174,27 @@ private:
     std::string good_;
 };
 
+// A stream buffer that hands out `good` bytes and then fails the way libc++'s
+// file buffer does on a read error: it reports the end, and the read that
+// failed leaves errno at EIO.
+class failing_as_end_buffer : public std::streambuf {
+public:
+    explicit failing_as_end_buffer(std::string good) : good_(std::move(good))
+    {
+        setg(good_.data(), good_.data(), good_.data() + good_.size());
+    }
+
+protected:
+    int_type underflow() override
+    {
+        errno = EIO;
+        return traits_type::eof();
+    }
+
+private:
+    std::string good_;
+};
+
 std::string repeated(const std::string& piece, std::size_t times)
 {
     std::string text;
@@ -215,6 +237,20 @@ TEST(ReadIntegers, AFailedLaterReadIsAReadError)
     const read_result result = read_all(in);
     EXPECT_EQ(result.status, read_status::read_error);
     EXPECT_GE(result.values.size(), 1u);
+}
+
+TEST(ReadIntegers, AnEndLeftByAFailedFirstReadMeansUnreadable)
+{
+    failing_as_end_buffer buffer("");
+    std::istream in(&buffer);
+    EXPECT_EQ(read_all(in).status, read_status::unreadable);
+}
+
+TEST(ReadIntegers, AnEndLeftByAFailedLaterReadIsAReadError)
+{
+    failing_as_end_buffer buffer("5 6 7");
+    std::istream in(&buffer);
+    EXPECT_EQ(read_all(in).status, read_status::read_error);
 }
 
 struct byte_order_mark_case {
