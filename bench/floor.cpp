@@ -13,7 +13,7 @@
 // time, they would cost about a tenth of a whole run at 20,000,000 ages, which
 // the floor would then hide from whatever it is compared with.
 #include "age_report.h"
-#include "integer_tokens.h"
+#include "reader/block_reader.h"
 
 #include <array>
 #include <charconv>

@@ -13,7 +13,7 @@
 // the chunk took the path of chunks of only digits and whitespace and every
 // age was stored.
 #include "age_report.h"
-#include "integer_tokens.h"
+#include "reader/block_reader.h"
 #include "kernels/kernels.h"
 
 #include <cstddef>
@@ -46,7 +46,7 @@ extern "C" {
 PROBE void probe_classify_lines(const char* chunk, chunk_masks* masks)
 {
     bool lines_first = true;
-    *masks = integer_tokens_detail::classify_chunk<KERNEL>(chunk, lines_first);
+    *masks = reader_detail::classify_chunk<KERNEL>(chunk, lines_first);
 }
 
 // As it classifies the same chunk once other whitespace has turned up.
@@ -57,7 +57,7 @@ PROBE void probe_classify(const char* chunk, chunk_masks* masks)
 
 PROBE void probe_store(const char* chunk, std::uint64_t spaces, probe_sink* sink)
 {
-    integer_tokens_detail::hand_on_short_integers<KERNEL>(chunk, spaces, 0, *sink);
+    reader_detail::deliver_short_integers<KERNEL>(chunk, spaces, 0, *sink);
 }
 
 }

@@ -1,12 +1,13 @@
 // Micro-benchmarks: the reader's throughput in MB/s and sort_ages in ages/s.
 #include "age_report.h"
-#include "integer_tokens.h"
-#include "per_processor.h"
+#include "read_ages.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <istream>
+#include <optional>
 #include <random>
 #include <streambuf>
 #include <string>
@@ -55,83 +56,31 @@ void read_integers_from_a_stream(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 
-// Takes the ages into an array with room for them all, as the tool's buffer
-// takes them once it has grown: a chunk's short integers at once.
-class array_sink {
-public:
-    array_sink(std::int32_t* ages, std::int32_t& count) noexcept : ages_(ages), count_(count) {}
-
-    bool operator()(std::int64_t value) const noexcept
-    {
-        if (is_age(value))
-            ages_[count_++] = static_cast<std::int32_t>(value);
-        return true;
-    }
-    std::int32_t* short_integer_slots(std::ptrdiff_t) const noexcept { return ages_ + count_; }
-    static constexpr std::int32_t largest_kept = oldest_age;
-    void short_integers_written(const std::int32_t* end) const noexcept
-    {
-        count_ = static_cast<std::int32_t>(end - ages_);
-    }
-
-private:
-    std::int32_t* ages_;
-    std::int32_t& count_;
-};
-
-// The text's ages stored into `ages`.
-template <class Kernel>
-std::int32_t read_ages_into(std::string& text, std::int32_t* ages)
-{
-    memory_buffer buffer(text);
-    std::istream in(&buffer);
-    token_scanner scanner;
-    std::int32_t count = 0;
-    const read_status status = read_integers<Kernel>(in, scanner, array_sink(ages, count));
-    return status == read_status::complete ? count : -1;
-}
-
-// read_ages_into, compiled as the tool compiles its reader for Kernel.
-template <class Kernel>
-AGE_REPORT_FLATTEN AGE_REPORT_PER_PROCESSOR std::int32_t read_ages_as_the_tool_does(std::string& text,
-                                                                                   std::int32_t* ages)
-{
-    return read_ages_into<Kernel>(text, ages);
-}
-
-#if AGE_REPORT_AVX2
-template <>
-AGE_REPORT_FLATTEN [[AGE_REPORT_AVX2_TARGET]] std::int32_t read_ages_as_the_tool_does<avx2_kernel>(
-    std::string& text, std::int32_t* ages)
-{
-    return read_ages_into<avx2_kernel>(text, ages);
-}
-#endif
-
-#if AGE_REPORT_AVX512
-template <>
-AGE_REPORT_FLATTEN [[AGE_REPORT_AVX512_TARGET]] std::int32_t read_ages_as_the_tool_does<avx512_kernel>(
-    std::string& text, std::int32_t* ages)
-{
-    return read_ages_into<avx512_kernel>(text, ages);
-}
-#endif
-
-// The reader as the tool runs it: every short integer of a chunk stored at
-// once, into an array already in place, so that no page fault is timed.
+// The reader as the tool runs it (read_ages_on), into an age buffer that
+// already has room for every age, so that neither a growth nor a page fault
+// is timed.
 template <class Kernel>
 void read_integers_into_an_array(benchmark::State& state)
 {
     std::string text = ages_text(static_cast<std::size_t>(state.range(0)));
     // Room for every integer the text could hold, and a chunk's stores past them.
-    std::vector<std::int32_t> ages(text.size() / 2 + max_short_integers_per_chunk, 0);
+    std::int32_t capacity = static_cast<std::int32_t>(text.size() / 2 + max_short_integers_per_chunk);
+    std::int32_t* ages = allocate_age_array(capacity);
+    std::fill_n(ages, capacity, 0);
     for (auto _ : state) {
-        const std::int32_t count = read_ages_as_the_tool_does<Kernel>(text, ages.data());
+        memory_buffer buffer(text);
+        std::istream in(&buffer);
+        token_scanner scanner;
+        std::int32_t count = 0;
+        store_outcome failed_store = store_outcome::stored;
+        const read_status status =
+            read_ages_on<Kernel>(in, std::nullopt, scanner, ages, capacity, count, failed_store);
         benchmark::DoNotOptimize(count);
         benchmark::ClobberMemory();
-        if (count != state.range(0))
+        if (status != read_status::complete || count != state.range(0))
             state.SkipWithError("the text did not read completely");
     }
+    release_age_array(ages, capacity);
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
 }
 

@@ -1,5 +1,5 @@
 #include "age_report.h"
-#include "huge_pages.h"
+#include "platform/huge_pages.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,14 +1,10 @@
 #include "age_report.h"
-#include "simd.h"
+#include "platform/streamed_fill.h"
 
 #include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
-
-#if AGE_REPORT_SSE2
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -42,26 +38,6 @@ void tally_ages(const std::int32_t* ages, std::int32_t count, age_tally& tally) 
         ++tally[0][tally_slot(ages[i])];
 }
 
-// Writes `count` copies of `age` from `out` on and returns the end. Large runs
-// bypass the cache: the sorted array is written once and then hardly read.
-std::int32_t* fill_ages(std::int32_t* out, std::int32_t count, std::int32_t age) noexcept
-{
-#if AGE_REPORT_SSE2
-    constexpr std::int32_t streamed_from = 1024;
-    if (count >= streamed_from) {
-        std::int32_t* const end = out + count;
-        while (reinterpret_cast<std::uintptr_t>(out) % sizeof(__m128i) != 0)
-            *out++ = age;
-        const __m128i four = _mm_set1_epi32(age);
-        for (; end - out >= 4; out += 4)
-            _mm_stream_si128(reinterpret_cast<__m128i*>(out), four);
-        std::fill(out, end, age);
-        return end;
-    }
-#endif
-    return std::fill_n(out, count, age);
-}
-
 }  // namespace
 
 // Ages take only age_slots values, so counting them and writing each one out as
@@ -85,10 +61,7 @@ void sort_ages(std::int32_t* ages, std::int32_t count) noexcept
         std::int32_t occurrences = 0;
         for (const auto& way : tally)
             occurrences += way[slot];
-        out = fill_ages(out, occurrences, static_cast<std::int32_t>(slot) + youngest_age);
+        out = fill_streamed(out, occurrences, static_cast<std::int32_t>(slot) + youngest_age);
     }
-#if AGE_REPORT_SSE2
-    // Streamed stores are weakly ordered: make them visible before the array is read.
-    _mm_sfence();
-#endif
+    finish_streamed_fills();
 }

@@ -1,4 +1,4 @@
-#include "integer_tokens.h"
+#include "reader/block_reader.h"
 #include "scan_helpers.h"
 
 #include <gtest/gtest.h>

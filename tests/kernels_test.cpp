@@ -1,7 +1,7 @@
 // Each kernel of the build against a plain byte-by-byte reading of its
 // contract: every byte value at every position of a chunk, and the short
 // integer values of chunks of digits and whitespace.
-#include "integer_tokens.h"
+#include "reader/block_reader.h"
 #include "kernels/kernels.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The block reader against the standard formatted extraction, on many random
 // files, and its fast paths against its byte-by-byte path.
-#include "integer_tokens.h"
+#include "reader/block_reader.h"
 #include "scan_helpers.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // blocks of chosen sizes, and what the standard formatted extraction makes of it.
 #pragma once
 
-#include "integer_tokens.h"
+#include "reader/block_reader.h"
 
 #include <climits>
 #include <cstddef>

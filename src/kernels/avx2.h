@@ -72,6 +72,7 @@ struct avx2_kernel {
     static constexpr const char* name = "avx2";
     static constexpr short_value_store value_store = short_value_store::packed;
 
+    static constexpr bool on_every_processor = false;
     static bool runs_here() noexcept
     {
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&

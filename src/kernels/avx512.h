@@ -45,6 +45,7 @@ struct avx512_kernel {
     static constexpr const char* name = "avx512";
     static constexpr short_value_store value_store = short_value_store::packed;
 
+    static constexpr bool on_every_processor = false;
     static bool runs_here() noexcept
     {
         return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&

@@ -2,9 +2,9 @@
 // A kernel is a type with these static members:
 //
 //   chunk_masks classify(const char* chunk)
-//     marks the whitespace bytes and the line feeds among the chunk_size
-//     bytes at `chunk` (bit i of each mask stands for chunk[i]), and tells
-//     whether every one of them is whitespace or a digit;
+//     the bit masks of the whitespace bytes and of the line feeds among the
+//     chunk_size bytes at `chunk` (bit i of each mask stands for chunk[i]),
+//     and whether every one of them is whitespace or a digit;
 //
 //   bool classify_digits_and_line_feeds(const char* chunk, chunk_masks& masks)
 //     true, with the masks classify would give, for a chunk of nothing but
@@ -49,7 +49,10 @@
 //
 //   static bool runs_here()
 //     whether this processor can run the kernel: always, but for kernels of
-//     instructions that only some processors of a kind have.
+//     instructions that only some processors of a kind have;
+//
+//   static constexpr bool on_every_processor
+//     true when runs_here() is true on every processor the build is for.
 //
 // Whitespace is blank, tab, line feed, vertical tab, form feed and carriage
 // return; digits are '0' to '9'. Every kernel gives the same results on every

@@ -38,6 +38,7 @@ struct neon_kernel {
     static constexpr const char* name = "neon";
     static constexpr short_value_store value_store = short_value_store::gathered;
 
+    static constexpr bool on_every_processor = true;
     static bool runs_here() noexcept { return true; }
 
     static chunk_masks classify(const char* chunk) noexcept

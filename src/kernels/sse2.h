@@ -40,6 +40,7 @@ struct sse2_kernel {
     // values one by one out of the vector that short_values fills.
     static constexpr short_value_store value_store = short_value_store::looked_up;
 
+    static constexpr bool on_every_processor = true;
     static bool runs_here() noexcept { return true; }
 
     static chunk_masks classify(const char* chunk) noexcept

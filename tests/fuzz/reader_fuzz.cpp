@@ -1,6 +1,6 @@
 // libFuzzer target: the block reader on arbitrary bytes, judged against a
 // plain reading of the token rules and against repeated >>.
-#include "integer_tokens.h"
+#include "reader/block_reader.h"
 #include "scan_helpers.h"
 
 #include <cstddef>

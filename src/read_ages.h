@@ -1,0 +1,123 @@
+// Reading the ages of a stream into the age buffer: the program's one way into
+// the reader (src/reader/), on the fastest kernel this processor runs.
+#pragma once
+
+#include "age_report.h"
+#include "platform/platform.h"
+#include "reader/block_reader.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <optional>
+
+// Reads `file` to its end and offers every integer in it to the age buffer
+// (`ages`, `capacity`, `count`, which it grows as it fills): the ages are
+// stored, anything else is dropped. `size` is the file's size when it is known.
+// When the status is not_an_integer, `scanner` describes the token; when it is
+// stopped, `failed_store` says why the buffer could take no more. The buffer
+// stays the caller's, whichever array the growth has left in `ages`.
+read_status read_ages(std::istream& file, std::optional<std::uint64_t> size, token_scanner& scanner,
+                      std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count,
+                      store_outcome& failed_store);
+
+namespace read_ages_detail {
+
+// Takes the reader's integers into the age buffer: one at a time through
+// store_if_age, and a chunk's short ones at once when the buffer has room for
+// them all. The buffer is the caller's; the sink only refers to it.
+class age_sink {
+public:
+    age_sink(std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count,
+             store_outcome& failed_store) noexcept
+        : ages_(ages), capacity_(capacity), count_(count), failed_store_(failed_store)
+    {
+    }
+
+    // False, with the failure kept, when the buffer can take no more.
+    bool operator()(std::int64_t value) const noexcept
+    {
+        const store_outcome outcome = store_if_age(ages_, capacity_, count_, value);
+        const bool stored_or_dropped =
+            outcome == store_outcome::stored || outcome == store_outcome::dropped;
+        if (!stored_or_dropped)
+            failed_store_ = outcome;
+        return stored_or_dropped;
+    }
+
+    std::int32_t* short_integer_slots(std::ptrdiff_t wanted) const noexcept
+    {
+        return free_age_slots(ages_, capacity_, count_, wanted);
+    }
+
+    // What store_if_age keeps of the integers from 0 on.
+    static constexpr std::int32_t largest_kept = oldest_age;
+
+    void short_integers_written(const std::int32_t* end) const noexcept
+    {
+        count_ = static_cast<std::int32_t>(end - ages_);
+    }
+
+private:
+    std::int32_t*& ages_;
+    std::int32_t& capacity_;
+    std::int32_t& count_;
+    store_outcome& failed_store_;
+};
+
+// read_ages on Kernel. The reader stores into local copies of the buffer's
+// three values, which the compiler can keep in registers, and they are handed
+// back as soon as it is done.
+template <class Kernel>
+read_status read_ages_with(std::istream& file, std::optional<std::uint64_t> size,
+                           token_scanner& scanner, std::int32_t*& ages, std::int32_t& capacity,
+                           std::int32_t& count, store_outcome& failed_store)
+{
+    std::int32_t* local_ages = ages;
+    std::int32_t local_capacity = capacity;
+    std::int32_t local_count = count;
+    const read_status status = read_integers<Kernel>(
+        file, scanner, age_sink(local_ages, local_capacity, local_count, failed_store), size);
+    ages = local_ages;
+    capacity = local_capacity;
+    count = local_count;
+    return status;
+}
+
+}  // namespace read_ages_detail
+
+// read_ages on Kernel, compiled as the tool runs it: flattened, so that the
+// reader and the store it calls for every integer become one loop in which the
+// count and the array stay in registers, and for the instructions the kernel
+// needs. The benchmark times these and the tests check them, one per kernel.
+template <class Kernel>
+AGE_REPORT_FLATTEN AGE_REPORT_PER_PROCESSOR read_status
+read_ages_on(std::istream& file, std::optional<std::uint64_t> size, token_scanner& scanner,
+             std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count,
+             store_outcome& failed_store)
+{
+    return read_ages_detail::read_ages_with<Kernel>(file, size, scanner, ages, capacity, count,
+                                                    failed_store);
+}
+
+#if AGE_REPORT_AVX2
+template <>
+AGE_REPORT_FLATTEN [[AGE_REPORT_AVX2_TARGET]] inline read_status read_ages_on<avx2_kernel>(
+    std::istream& file, std::optional<std::uint64_t> size, token_scanner& scanner,
+    std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count, store_outcome& failed_store)
+{
+    return read_ages_detail::read_ages_with<avx2_kernel>(file, size, scanner, ages, capacity, count,
+                                                         failed_store);
+}
+#endif
+
+#if AGE_REPORT_AVX512
+template <>
+AGE_REPORT_FLATTEN [[AGE_REPORT_AVX512_TARGET]] inline read_status read_ages_on<avx512_kernel>(
+    std::istream& file, std::optional<std::uint64_t> size, token_scanner& scanner,
+    std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count, store_outcome& failed_store)
+{
+    return read_ages_detail::read_ages_with<avx512_kernel>(file, size, scanner, ages, capacity,
+                                                           count, failed_store);
+}
+#endif
