@@ -10,8 +10,8 @@
 //
 // The values are copied from a table of the ages 0 to 100 over and over, so
 // that making them up costs no more than storing them. Worked out one at a
-// time, they would cost about a tenth of a whole run at 20,000,000 ages, which
-// the floor would then hide from whatever it is compared with.
+// time, they would cost a noticeable share of a whole run, which the floor
+// would then hide from whatever it is compared with (doc/performance.md).
 #include "age_report.h"
 #include "reader/block_reader.h"
 
