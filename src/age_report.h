@@ -30,9 +30,10 @@ constexpr std::int32_t next_age_capacity(std::int32_t capacity) noexcept
 }
 
 // A new array of `capacity` uninitialised slots, or nullptr when there is not
-// enough memory, as on a 32-bit system for any array of 2 GiB or more. Array allocation (new[]); a large array is aligned so that it
-// can take huge pages whole, which is why it must be released with
-// release_age_array and the same capacity. Requires capacity > 0.
+// enough memory, as on a 32-bit system for any array of 2 GiB or more. Array
+// allocation (new[]); a large array is aligned so that it can take huge pages
+// whole, which is why it must be released with release_age_array and the same
+// capacity. Requires capacity > 0.
 std::int32_t* allocate_age_array(std::int32_t capacity) noexcept;
 
 // Releases an array from allocate_age_array(capacity), or nothing for nullptr.

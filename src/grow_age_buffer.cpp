@@ -14,7 +14,8 @@ namespace {
 // around at 4 GiB, and no object may be larger than ptrdiff_t can span.
 std::optional<std::size_t> age_array_bytes(std::int32_t capacity) noexcept
 {
-    constexpr auto largest_object = static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
+    constexpr auto largest_object =
+        static_cast<std::uint64_t>(std::numeric_limits<std::ptrdiff_t>::max());
     const std::uint64_t bytes = static_cast<std::uint64_t>(capacity) * sizeof(std::int32_t);
     if (bytes > largest_object)
         return std::nullopt;

@@ -113,10 +113,12 @@ scan_status scan_bytes(token_scanner& s, const char* first, const char* last,
         if (status != scan_status::more || p == last)
             return status;
     }
-    // Every token that starts before `whole_tokens_end` ends at a whitespace byte before
-    // it, so the loop below can walk a token without checking for the end.
+    // Every token that starts before `whole_tokens_end` ends at a whitespace
+    // byte before it, so the loop below can walk a token without checking for
+    // the end.
     const char* whole_tokens_end = last;
-    while (whole_tokens_end != p && !is_token_space(static_cast<unsigned char>(whole_tokens_end[-1])))
+    while (whole_tokens_end != p &&
+           !is_token_space(static_cast<unsigned char>(whole_tokens_end[-1])))
         --whole_tokens_end;
     // Kept in a register here, and put back into `s` before anything reads it there.
     std::uint64_t line = s.line;
