@@ -8,6 +8,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-need_packages "${build_packages[@]}" libgtest-dev valgrind clang libclang-rt-14-dev
+need_packages "${build_packages[@]}" libgtest-dev valgrind clang libclang-rt-dev
 cmake --workflow --preset test
 cmake --workflow --preset test-sanitize
