@@ -289,14 +289,14 @@ INSTANTIATE_TEST_SUITE_P(
         byte_order_mark_case{"after_a_blank", " " + bom + "5", read_status::not_an_integer, {}, 1},
         byte_order_mark_case{"after_an_integer", "4 " + bom + "5", read_status::not_an_integer,
                              {4}, 1},
-        byte_order_mark_case{"first_two_bytes_only", "\xEF\xBB" "5", read_status::not_an_integer,
+        byte_order_mark_case{"first_two_bytes_only", bom.substr(0, 2) + "5", read_status::not_an_integer,
                              {}, 1},
         byte_order_mark_case{"at_the_start_of_the_second_block",
                              repeated("5\n", read_block_size / 2) + bom + "6",
                              read_status::not_an_integer,
                              std::vector<std::int64_t>(read_block_size / 2, 5),
                              read_block_size / 2 + 1},
-        byte_order_mark_case{"first_byte_only", "\xEF", read_status::not_an_integer, {}, 1}),
+        byte_order_mark_case{"first_byte_only", bom.substr(0, 1), read_status::not_an_integer, {}, 1}),
     [](const testing::TestParamInfo<byte_order_mark_case>& info) { return info.param.name; });
 
 // A stream buffer that hands out `good` bytes and then reports the end, the way

@@ -194,14 +194,19 @@ void expect_values_at_most()
 constexpr std::array<std::uint8_t, 12> value_limits{0,   1,   9,   99,  126, 127,
                                                     128, 129, 130, 131, 254, 255};
 
+template <class Kernel, std::size_t... k>
+void expect_values_at_most_each_limit(std::index_sequence<k...>)
+{
+    (expect_values_at_most<Kernel, value_limits[k]>(), ...);
+}
+
 TYPED_TEST(Kernels, ValuesAtMostALimitAreMarked)
 {
     if constexpr (TypeParam::value_store == short_value_store::looked_up) {
         GTEST_SKIP() << "the scanner looks this kernel's values up instead";
     } else {
-        []<std::size_t... k>(std::index_sequence<k...>) {
-            (expect_values_at_most<TypeParam, value_limits[k]>(), ...);
-        }(std::make_index_sequence<value_limits.size()>{});
+        expect_values_at_most_each_limit<TypeParam>(
+            std::make_index_sequence<value_limits.size()>{});
     }
 }
 

@@ -22,6 +22,8 @@
 //     or nullptr when the sink has less room than that;
 //   short_integers_written(end) takes the values before `end`.
 // Values that are not kept are written too, and written over.
+// Left as written: clang-format before 15 breaks a requires-expression apart.
+// clang-format off
 template <class Sink>
 concept short_integer_sink =
     requires(Sink& sink, std::int32_t* slot) {
@@ -29,6 +31,7 @@ concept short_integer_sink =
         { sink.short_integer_slots(std::ptrdiff_t{}) } -> std::same_as<std::int32_t*>;
         sink.short_integers_written(slot);
     } && Sink::largest_kept < short_value_limit;
+// clang-format on
 
 namespace reader_detail {
 

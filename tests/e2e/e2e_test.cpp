@@ -234,6 +234,7 @@ run_options with_stdout(run_options options, stdout_target target)
 }
 
 const std::string forty_a(40, 'a');
+const std::string bom = "\xEF\xBB\xBF";  // a UTF-8 byte order mark
 
 // A hundred lines of the oldest age: enough for whole 64-byte chunks, whose
 // ages are stored in bulk.
@@ -289,16 +290,16 @@ INSTANTIATE_TEST_SUITE_P(
                  failed},
         e2e_case{"lone_sign", file("5 - 6"), "",
                  "Failed to read ages.dat: \"-\" on line 1 is not an integer\n", failed},
-        e2e_case{"byte_1a_is_not_an_end_of_file", file("1 2 2\x1a" "3 3\n"), "",
+        e2e_case{"byte_1a_is_not_an_end_of_file", file(std::string("1 2 2") + '\x1a' + "3 3\n"), "",
                  "Failed to read ages.dat: \"2\\x1A3\" on line 1 is not an integer\n", failed},
         // A UTF-8 byte order mark
-        e2e_case{"byte_order_mark_is_skipped", file("\xEF\xBB\xBF" "20 30\r\n30 40\r\n"),
+        e2e_case{"byte_order_mark_is_skipped", file(bom + "20 30\r\n30 40\r\n"),
                  report(4, "30"), "", 0},
-        e2e_case{"byte_order_mark_alone", file("\xEF\xBB\xBF"), report(0, "none"), "", 0},
-        e2e_case{"byte_order_mark_after_a_blank", file(" \xEF\xBB\xBF" "20\n"), "",
+        e2e_case{"byte_order_mark_alone", file(bom), report(0, "none"), "", 0},
+        e2e_case{"byte_order_mark_after_a_blank", file(" " + bom + "20\n"), "",
                  "Failed to read ages.dat: \"\\xEF\\xBB\\xBF20\" on line 1 is not an integer\n",
                  failed},
-        e2e_case{"part_of_a_byte_order_mark", file("\xEF\xBB" "20\n"), "",
+        e2e_case{"part_of_a_byte_order_mark", file(bom.substr(0, 2) + "20\n"), "",
                  "Failed to read ages.dat: \"\\xEF\\xBB20\" on line 1 is not an integer\n",
                  failed},
         // Cannot write
