@@ -57,7 +57,8 @@ std::int32_t next_age(std::int32_t age) { return age + 1 == cycle_length ? 0 : a
 int main(int argc, char** argv)
 {
     std::int64_t ages = 0;
-    if (argc != 2 || std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), ages).ec != std::errc{} ||
+    if (argc != 2 ||
+        std::from_chars(argv[1], argv[1] + std::strlen(argv[1]), ages).ec != std::errc{} ||
         ages < 0 || ages > max_age_capacity) {
         std::cerr << "usage: floor N, the number of ages in ./ages.dat\n";
         return 2;
@@ -80,11 +81,12 @@ int main(int argc, char** argv)
     std::array<char, read_block_size> block;
     std::uint64_t bytes_read = 0;
     std::int32_t age = 0;  // the ages run through 0 to 100, as in the benchmark's files
-    while (file.read(block.data(), static_cast<std::streamsize>(block.size())) || file.gcount() > 0) {
+    while (file.read(block.data(), static_cast<std::streamsize>(block.size())) ||
+           file.gcount() > 0) {
         bytes_read += static_cast<std::uint64_t>(file.gcount());
-        const auto due = static_cast<std::int64_t>(static_cast<double>(ages) *
-                                                   static_cast<double>(bytes_read) /
-                                                   static_cast<double>(file_size));
+        const auto due =
+            static_cast<std::int64_t>(static_cast<double>(ages) * static_cast<double>(bytes_read) /
+                                      static_cast<double>(file_size));
         // As the tool stores: all at once while the buffer has room for them,
         // one at a time through its growth otherwise.
         while (count < due) {

@@ -13,8 +13,8 @@
 // the chunk took the path of chunks of only digits and whitespace and every
 // age was stored.
 #include "age_report.h"
-#include "reader/block_reader.h"
 #include "kernels/kernels.h"
+#include "reader/block_reader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,7 +59,6 @@ PROBE void probe_store(const char* chunk, std::uint64_t spaces, probe_sink* sink
 {
     reader_detail::deliver_short_integers<KERNEL>(chunk, spaces, 0, *sink);
 }
-
 }
 
 int main()

@@ -64,7 +64,8 @@ void read_integers_into_an_array(benchmark::State& state)
 {
     std::string text = ages_text(static_cast<std::size_t>(state.range(0)));
     // Room for every integer the text could hold, and a chunk's stores past them.
-    std::int32_t capacity = static_cast<std::int32_t>(text.size() / 2 + max_short_integers_per_chunk);
+    std::int32_t capacity =
+        static_cast<std::int32_t>(text.size() / 2 + max_short_integers_per_chunk);
     std::int32_t* ages = allocate_age_array(capacity);
     std::fill_n(ages, capacity, 0);
     for (auto _ : state) {
@@ -95,8 +96,9 @@ bool register_reader_benchmarks(std::tuple<Kernels...>)
           ->Unit(benchmark::kMillisecond)),
      ...);
     ((Kernels::runs_here() &&
-      benchmark::RegisterBenchmark((std::string("read_integers_into_an_array/") + Kernels::name).c_str(),
-                                   read_integers_into_an_array<Kernels>)
+      benchmark::RegisterBenchmark(
+          (std::string("read_integers_into_an_array/") + Kernels::name).c_str(),
+          read_integers_into_an_array<Kernels>)
           ->Arg(1 << 20)
           ->Unit(benchmark::kMillisecond)),
      ...);

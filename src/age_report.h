@@ -55,8 +55,8 @@ enum class store_outcome { stored, dropped, buffer_at_limit, out_of_memory };
 // still dropped, an age gives buffer_at_limit. out_of_memory means the growth
 // failed. In both failures the buffer is left as it was.
 // Inline, because the reader calls it once for every integer in the file.
-inline store_outcome store_if_age(std::int32_t*& ages, std::int32_t& capacity,
-                                  std::int32_t& count, std::int64_t value) noexcept
+inline store_outcome store_if_age(std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count,
+                                  std::int64_t value) noexcept
 {
     if (count >= capacity) {
         if (capacity >= max_age_capacity)
@@ -76,8 +76,8 @@ inline store_outcome store_if_age(std::int32_t*& ages, std::int32_t& capacity,
 // Where `wanted` more ages can be written without growth: ages + count, or
 // nullptr when the buffer has fewer free slots. A caller that stores many ages
 // at once checks the room once, and then sets the count itself.
-inline std::int32_t* free_age_slots(std::int32_t* ages, std::int32_t capacity,
-                                    std::int32_t count, std::ptrdiff_t wanted) noexcept
+inline std::int32_t* free_age_slots(std::int32_t* ages, std::int32_t capacity, std::int32_t count,
+                                    std::ptrdiff_t wanted) noexcept
 {
     return capacity - count >= wanted ? ages + count : nullptr;
 }

@@ -86,8 +86,8 @@ int report_ages(std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count
 
     token_scanner scanner;
     store_outcome failed_store = store_outcome::stored;
-    const read_status status = read_ages(file, regular_file_size(kind), scanner, ages, capacity,
-                                         count, failed_store);
+    const read_status status =
+        read_ages(file, regular_file_size(kind), scanner, ages, capacity, count, failed_store);
     file.close();
     if (status != read_status::complete)
         return fail_to_read(status, scanner, failed_store);

@@ -91,10 +91,9 @@ read_status read_ages_with(std::istream& file, std::optional<std::uint64_t> size
 // count and the array stay in registers, and for the instructions the kernel
 // needs. The benchmark times these and the tests check them, one per kernel.
 template <class Kernel>
-AGE_REPORT_FLATTEN AGE_REPORT_PER_PROCESSOR read_status
-read_ages_on(std::istream& file, std::optional<std::uint64_t> size, token_scanner& scanner,
-             std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count,
-             store_outcome& failed_store)
+AGE_REPORT_FLATTEN AGE_REPORT_PER_PROCESSOR read_status read_ages_on(
+    std::istream& file, std::optional<std::uint64_t> size, token_scanner& scanner,
+    std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count, store_outcome& failed_store)
 {
     return read_ages_detail::read_ages_with<Kernel>(file, size, scanner, ages, capacity, count,
                                                     failed_store);
@@ -102,9 +101,10 @@ read_ages_on(std::istream& file, std::optional<std::uint64_t> size, token_scanne
 
 #if AGE_REPORT_AVX2
 template <>
-AGE_REPORT_FLATTEN [[AGE_REPORT_AVX2_TARGET]] inline read_status read_ages_on<avx2_kernel>(
-    std::istream& file, std::optional<std::uint64_t> size, token_scanner& scanner,
-    std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count, store_outcome& failed_store)
+AGE_REPORT_FLATTEN [[AGE_REPORT_AVX2_TARGET]] inline read_status
+read_ages_on<avx2_kernel>(std::istream& file, std::optional<std::uint64_t> size,
+                          token_scanner& scanner, std::int32_t*& ages, std::int32_t& capacity,
+                          std::int32_t& count, store_outcome& failed_store)
 {
     return read_ages_detail::read_ages_with<avx2_kernel>(file, size, scanner, ages, capacity, count,
                                                          failed_store);
@@ -113,9 +113,10 @@ AGE_REPORT_FLATTEN [[AGE_REPORT_AVX2_TARGET]] inline read_status read_ages_on<av
 
 #if AGE_REPORT_AVX512
 template <>
-AGE_REPORT_FLATTEN [[AGE_REPORT_AVX512_TARGET]] inline read_status read_ages_on<avx512_kernel>(
-    std::istream& file, std::optional<std::uint64_t> size, token_scanner& scanner,
-    std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count, store_outcome& failed_store)
+AGE_REPORT_FLATTEN [[AGE_REPORT_AVX512_TARGET]] inline read_status
+read_ages_on<avx512_kernel>(std::istream& file, std::optional<std::uint64_t> size,
+                            token_scanner& scanner, std::int32_t*& ages, std::int32_t& capacity,
+                            std::int32_t& count, store_outcome& failed_store)
 {
     return read_ages_detail::read_ages_with<avx512_kernel>(file, size, scanner, ages, capacity,
                                                            count, failed_store);

@@ -21,12 +21,12 @@ TEST_P(NextAgeCapacity, DoublesUntilTheLastStepReachesTheLimit)
     EXPECT_EQ(next_age_capacity(GetParam().capacity), GetParam().next);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    GrowthRule, NextAgeCapacity,
-    testing::Values(capacity_case{2, 4}, capacity_case{4, 8}, capacity_case{1 << 29, 1 << 30},
-                    capacity_case{(1 << 30) - 1, 2147483646},
-                    capacity_case{1 << 30, max_age_capacity},
-                    capacity_case{max_age_capacity - 1, max_age_capacity}));
+INSTANTIATE_TEST_SUITE_P(GrowthRule, NextAgeCapacity,
+                         testing::Values(capacity_case{2, 4}, capacity_case{4, 8},
+                                         capacity_case{1 << 29, 1 << 30},
+                                         capacity_case{(1 << 30) - 1, 2147483646},
+                                         capacity_case{1 << 30, max_age_capacity},
+                                         capacity_case{max_age_capacity - 1, max_age_capacity}));
 
 struct growth_case {
     std::int32_t growths;

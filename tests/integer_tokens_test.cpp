@@ -31,14 +31,14 @@ TEST_P(IntegerTokens, YieldsEveryIntegerInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, IntegerTokens,
-    testing::Values(
-        integers_case{"single", "42", {42}},
-        integers_case{"signs_and_leading_zeros", "+5 -0 007 -007 +0", {5, 0, 7, -7, 0}},
-        integers_case{"every_whitespace_byte", " \t1\n\v2\f\r3\r\n4 ", {1, 2, 3, 4}},
-        integers_case{"no_final_line_end", "20\n30\n30\n40", {20, 30, 30, 40}},
-        integers_case{"empty", "", {}},
-        integers_case{"whitespace_only", " \n\t\r\v\f\r\n", {}},
-        integers_case{"extremes_of_32_bits", "2147483647 -2147483648", {INT_MAX, INT_MIN}}),
+    testing::Values(integers_case{"single", "42", {42}},
+                    integers_case{"signs_and_leading_zeros", "+5 -0 007 -007 +0", {5, 0, 7, -7, 0}},
+                    integers_case{"every_whitespace_byte", " \t1\n\v2\f\r3\r\n4 ", {1, 2, 3, 4}},
+                    integers_case{"no_final_line_end", "20\n30\n30\n40", {20, 30, 30, 40}},
+                    integers_case{"empty", "", {}},
+                    integers_case{"whitespace_only", " \n\t\r\v\f\r\n", {}},
+                    integers_case{
+                        "extremes_of_32_bits", "2147483647 -2147483648", {INT_MAX, INT_MIN}}),
     [](const testing::TestParamInfo<integers_case>& info) { return info.param.name; });
 
 class IntegersBeyond32Bits : public testing::TestWithParam<std::string> {};
@@ -54,10 +54,10 @@ TEST_P(IntegersBeyond32Bits, ComeOutOfRangeWithTheirSign)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, IntegersBeyond32Bits,
-                         testing::Values("2147483648", "-2147483649", "4294967296",
-                                         "-4294967296", "4294967297", "99999999999",
-                                         "-5000000000", "18446744073709551617",
-                                         std::string(1000, '9'), "-" + std::string(1000, '9')));
+                         testing::Values("2147483648", "-2147483649", "4294967296", "-4294967296",
+                                         "4294967297", "99999999999", "-5000000000",
+                                         "18446744073709551617", std::string(1000, '9'),
+                                         "-" + std::string(1000, '9')));
 
 struct bad_token_case {
     const char* name;
@@ -94,18 +94,32 @@ INSTANTIATE_TEST_SUITE_P(
         bad_token_case{"line_counts_line_feeds_only", "1\r\n\r2\n\n x", {1, 2}, "\"x\"", 4},
         // A whole chunk of nothing but whitespace is skipped at once; its line
         // feeds must still be counted.
-        bad_token_case{"after_a_chunk_of_line_feeds", std::string(64, '\n') + "x", {}, "\"x\"",
-                       65},
-        bad_token_case{"forty_bytes_shown_whole", std::string(40, 'a'), {},
-                       "\"" + std::string(40, 'a') + "\"", 1},
-        bad_token_case{"forty_one_bytes_cut", std::string(41, 'a'), {},
-                       "\"" + std::string(40, 'a') + "...\"", 1},
-        bad_token_case{"long_word_on_line_two", "1 2\n" + std::string(100, 'a'), {1, 2},
-                       "\"" + std::string(40, 'a') + "...\"", 2},
-        bad_token_case{"digits_then_a_late_letter", std::string(50, '7') + "z", {},
-                       "\"" + std::string(40, '7') + "...\"", 1},
-        bad_token_case{"control_and_quote_bytes", "7\n\n x\x01\"\\\x7f\xc3\xa9", {7},
-                       R"("x\x01\"\\\x7F\xC3\xA9")", 3},
+        bad_token_case{"after_a_chunk_of_line_feeds", std::string(64, '\n') + "x", {}, "\"x\"", 65},
+        bad_token_case{"forty_bytes_shown_whole",
+                       std::string(40, 'a'),
+                       {},
+                       "\"" + std::string(40, 'a') + "\"",
+                       1},
+        bad_token_case{"forty_one_bytes_cut",
+                       std::string(41, 'a'),
+                       {},
+                       "\"" + std::string(40, 'a') + "...\"",
+                       1},
+        bad_token_case{"long_word_on_line_two",
+                       "1 2\n" + std::string(100, 'a'),
+                       {1, 2},
+                       "\"" + std::string(40, 'a') + "...\"",
+                       2},
+        bad_token_case{"digits_then_a_late_letter",
+                       std::string(50, '7') + "z",
+                       {},
+                       "\"" + std::string(40, '7') + "...\"",
+                       1},
+        bad_token_case{"control_and_quote_bytes",
+                       "7\n\n x\x01\"\\\x7f\xc3\xa9",
+                       {7},
+                       R"("x\x01\"\\\x7F\xC3\xA9")",
+                       3},
         bad_token_case{"nul_byte", std::string("4 \0", 3), {4}, R"("\x00")", 1},
         bad_token_case{"escape_sequence", "\x1b[31m", {}, R"("\x1B[31m")", 1},
         // 0x20 is whitespace, so '!' and '~' are the printable ends.
@@ -127,11 +141,11 @@ TEST_P(BlockBoundaries, DoNotChangeWhatIsRead)
     EXPECT_EQ(scan_in_blocks(text, every_byte), whole);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Texts, BlockBoundaries,
-    testing::Values("12 -345\r\n+6 -0 " + std::string(60, '8') + " 7\n",
-                    "1\n\n22 333 -" + std::string(45, '1') + "x 5",
-                    "9 " + std::string(45, 'q') + " 8", "-2147483648 2147483648\v\f+"));
+INSTANTIATE_TEST_SUITE_P(Texts, BlockBoundaries,
+                         testing::Values("12 -345\r\n+6 -0 " + std::string(60, '8') + " 7\n",
+                                         "1\n\n22 333 -" + std::string(45, '1') + "x 5",
+                                         "9 " + std::string(45, 'q') + " 8",
+                                         "-2147483648 2147483648\v\f+"));
 
 TEST(ScanBytes, GivesUpOnAWordOnceItOutgrowsThePreview)
 {
@@ -283,20 +297,20 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         byte_order_mark_case{"before_integers", bom + "5 6\n", read_status::complete, {5, 6}, 0},
         byte_order_mark_case{"alone", bom, read_status::complete, {}, 0},
-        byte_order_mark_case{"lines_still_count_from_one", bom + "\n\n7 x", read_status::not_an_integer,
-                             {7}, 3},
+        byte_order_mark_case{
+            "lines_still_count_from_one", bom + "\n\n7 x", read_status::not_an_integer, {7}, 3},
         byte_order_mark_case{"twice", bom + bom + "5", read_status::not_an_integer, {}, 1},
         byte_order_mark_case{"after_a_blank", " " + bom + "5", read_status::not_an_integer, {}, 1},
-        byte_order_mark_case{"after_an_integer", "4 " + bom + "5", read_status::not_an_integer,
-                             {4}, 1},
-        byte_order_mark_case{"first_two_bytes_only", bom.substr(0, 2) + "5", read_status::not_an_integer,
-                             {}, 1},
-        byte_order_mark_case{"at_the_start_of_the_second_block",
-                             repeated("5\n", read_block_size / 2) + bom + "6",
-                             read_status::not_an_integer,
-                             std::vector<std::int64_t>(read_block_size / 2, 5),
-                             read_block_size / 2 + 1},
-        byte_order_mark_case{"first_byte_only", bom.substr(0, 1), read_status::not_an_integer, {}, 1}),
+        byte_order_mark_case{
+            "after_an_integer", "4 " + bom + "5", read_status::not_an_integer, {4}, 1},
+        byte_order_mark_case{
+            "first_two_bytes_only", bom.substr(0, 2) + "5", read_status::not_an_integer, {}, 1},
+        byte_order_mark_case{
+            "at_the_start_of_the_second_block", repeated("5\n", read_block_size / 2) + bom + "6",
+            read_status::not_an_integer, std::vector<std::int64_t>(read_block_size / 2, 5),
+            read_block_size / 2 + 1},
+        byte_order_mark_case{
+            "first_byte_only", bom.substr(0, 1), read_status::not_an_integer, {}, 1}),
     [](const testing::TestParamInfo<byte_order_mark_case>& info) { return info.param.name; });
 
 // A stream buffer that hands out `good` bytes and then reports the end, the way

@@ -1,8 +1,8 @@
 // Each kernel of the build against a plain byte-by-byte reading of its
 // contract: every byte value at every position of a chunk, and the short
 // integer values of chunks of digits and whitespace.
-#include "reader/block_reader.h"
 #include "kernels/kernels.h"
+#include "reader/block_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,10 @@ struct as_test_types<std::tuple<Kernels...>> {
 
 struct kernel_names {
     template <class Kernel>
-    static std::string GetName(int) { return Kernel::name; }
+    static std::string GetName(int)
+    {
+        return Kernel::name;
+    }
 };
 
 template <class Kernel>
@@ -36,7 +39,8 @@ protected:
     void SetUp() override
     {
         if (!Kernel::runs_here())
-            GTEST_SKIP() << "this processor lacks instructions of the " << Kernel::name << " kernel";
+            GTEST_SKIP() << "this processor lacks instructions of the " << Kernel::name
+                         << " kernel";
     }
 };
 
@@ -151,7 +155,9 @@ TYPED_TEST(Kernels, ShortValuesAreThoseOfTheDigitsBeforeEachByte)
         short_integer_values two_digit_values;
         TypeParam::template short_values<false>(chunk, two_digit_values);
         for (std::ptrdiff_t i = 0; i < chunk_size; ++i) {
-            const auto digit = [&](std::ptrdiff_t at) { return static_cast<unsigned char>(chunk[at]); };
+            const auto digit = [&](std::ptrdiff_t at) {
+                return static_cast<unsigned char>(chunk[at]);
+            };
             if (!is_digit(digit(i - 1)))
                 continue;
             int value = digit(i - 1) - '0';
@@ -164,7 +170,8 @@ TYPED_TEST(Kernels, ShortValuesAreThoseOfTheDigitsBeforeEachByte)
             }
             SCOPED_TRACE(testing::Message() << "round " << round << " index " << i);
             const auto index = static_cast<std::size_t>(i);
-            EXPECT_EQ(values.values[index], value < short_value_limit ? value : short_value_overflow);
+            EXPECT_EQ(values.values[index],
+                      value < short_value_limit ? value : short_value_overflow);
             if (!three_digits) {
                 EXPECT_EQ(two_digit_values.values[index], value);
             }
@@ -216,9 +223,15 @@ TYPED_TEST(Kernels, ValuesAtMostALimitAreMarked)
 // Unused in a build whose kernels all store their values one at a time.
 [[maybe_unused]] std::vector<std::uint64_t> marks_to_pack()
 {
-    std::vector<std::uint64_t> marks{0, 0x5555'5555'5555'5555, 0xAAAA'AAAA'AAAA'AAAA, 1,
-                                     std::uint64_t{1} << 63, 0x5555'5555, 0xAAAA'AAAA'0000'0000,
-                                     0x0000'00AA'0000'0055, 0x9249'2492'4924'9249};
+    std::vector<std::uint64_t> marks{0,
+                                     0x5555'5555'5555'5555,
+                                     0xAAAA'AAAA'AAAA'AAAA,
+                                     1,
+                                     std::uint64_t{1} << 63,
+                                     0x5555'5555,
+                                     0xAAAA'AAAA'0000'0000,
+                                     0x0000'00AA'0000'0055,
+                                     0x9249'2492'4924'9249};
     std::mt19937_64 rng(11);
     std::uniform_int_distribution<std::size_t> index(0, chunk_size - 1);
     for (int round = 0; round < 2000; ++round) {
@@ -257,7 +270,8 @@ TYPED_TEST(Kernels, PackMarkedWritesTheMarkedValuesInOrderAndNoFurther)
             const std::size_t count = TypeParam::pack_marked(values, marked, slots.data());
             SCOPED_TRACE(testing::Message() << "marked " << std::hex << marked);
             ASSERT_EQ(count, expected.size());
-            EXPECT_EQ(std::vector<std::int32_t>(slots.begin(), slots.begin() + static_cast<std::ptrdiff_t>(count)),
+            EXPECT_EQ(std::vector<std::int32_t>(slots.begin(),
+                                                slots.begin() + static_cast<std::ptrdiff_t>(count)),
                       expected);
             for (std::size_t i = max_short_integers_per_chunk; i < slots.size(); ++i)
                 EXPECT_EQ(slots[i], untouched) << "slot " << i;

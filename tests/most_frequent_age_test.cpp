@@ -59,19 +59,21 @@ TEST_P(MostFrequentAgeRandomRuns, AgreesWithCountingEveryValue)
         sorted.insert(sorted.end(), length, value);
         occurrences[value] = length;
     }
-    const auto most = std::max_element(
-        occurrences.begin(), occurrences.end(),
-        [](const auto& a, const auto& b) { return a.second < b.second; });  // first of the longest
+    const auto most =
+        std::max_element(occurrences.begin(), occurrences.end(), [](const auto& a, const auto& b) {
+            return a.second < b.second;
+        });  // first of the longest
     EXPECT_EQ(most_frequent_age(sorted.data(), static_cast<std::int32_t>(sorted.size())),
               most->first);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MostFrequentAgeRandomRuns,
-    testing::Values(runs_case{"many_short_runs_with_ties", 5000, 3},
-                    runs_case{"runs_of_every_length", 2000, 300},
-                    runs_case{"few_long_runs", 131, 200000},
-                    runs_case{"one_long_run", 1, 3000000}),
-    [](const testing::TestParamInfo<runs_case>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Cases, MostFrequentAgeRandomRuns,
+                         testing::Values(runs_case{"many_short_runs_with_ties", 5000, 3},
+                                         runs_case{"runs_of_every_length", 2000, 300},
+                                         runs_case{"few_long_runs", 131, 200000},
+                                         runs_case{"one_long_run", 1, 3000000}),
+                         [](const testing::TestParamInfo<runs_case>& info) {
+                             return info.param.name;
+                         });
 
 }  // namespace

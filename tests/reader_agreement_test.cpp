@@ -53,10 +53,13 @@ std::string integer_token(random_bytes& rng, file_kind kind)
         return digits(rng, 1 + pick(rng, 12));
     if (kind == file_kind::ages_one_per_line && pick(rng, 10) != 0)
         return std::to_string(pick(rng, 131));
-    static const std::array<std::string, 14> edges{
-        "2147483647", "2147483646", "2147483648", "-2147483648", "-2147483647",
-        "-2147483649", "+2147483647", "-0", "+0", "0", "4294967295", "4294967296",
-        "-4294967296", "18446744073709551616"};
+    static const std::array<std::string, 14> edges{"2147483647",  "2147483646",
+                                                   "2147483648",  "-2147483648",
+                                                   "-2147483647", "-2147483649",
+                                                   "+2147483647", "-0",
+                                                   "+0",          "0",
+                                                   "4294967295",  "4294967296",
+                                                   "-4294967296", "18446744073709551616"};
     switch (pick(rng, 8)) {
     case 0: return edges[pick(rng, edges.size())];
     case 1: return sign(rng) + std::to_string(pick(rng, 131));
@@ -80,7 +83,6 @@ std::string whitespace(random_bytes& rng, bool long_runs)
         text += pieces[pick(rng, pieces.size())];
     return text;
 }
-
 
 struct random_file_case {
     file_kind kind;
@@ -111,8 +113,8 @@ std::vector<random_file_case> random_file_cases()
 {
     std::vector<random_file_case> cases;
     for (file_kind kind : {file_kind::ages_one_per_line, file_kind::short_unsigned,
-                           file_kind::unsigned_of_every_length,
-                           file_kind::every_kind_of_integer, file_kind::long_whitespace}) {
+                           file_kind::unsigned_of_every_length, file_kind::every_kind_of_integer,
+                           file_kind::long_whitespace}) {
         for (unsigned seed = 1; seed <= 12; ++seed)
             cases.push_back({kind, seed});
     }
@@ -150,7 +152,8 @@ TEST_P(RandomIntegerFiles, ReadAsTheStandardExtractionReadsThem)
 TEST_P(RandomIntegerFiles, ReadTheSameWhereverTheBlocksEnd)
 {
     const std::string text = random_integer_file(GetParam());
-    const std::vector<std::size_t> random_cuts = cuts_at_random(text.size(), GetParam().seed * 7919, 200);
+    const std::vector<std::size_t> random_cuts =
+        cuts_at_random(text.size(), GetParam().seed * 7919, 200);
 
     for_each_kernel([&]<class Kernel>(Kernel) {
         SCOPED_TRACE(Kernel::name);
@@ -183,16 +186,24 @@ TEST_P(RandomIntegerFiles, KeptInBulkAsOneAtATime)
         EXPECT_EQ((scan_kept_in_bulk<Kernel, 130>(text, random_cuts, 3)), ages);
         EXPECT_EQ((scan_kept_in_bulk<Kernel, 199>(text, {}, UINT_MAX)), below_200);
         EXPECT_EQ((scan_kept_in_bulk<Kernel, 199>(text, random_cuts, 5)), below_200);
-        EXPECT_EQ((scan_kept_in_bulk<Kernel, 42>(text, {}, UINT_MAX)), values_up_to(whole.values, 42));
+        EXPECT_EQ((scan_kept_in_bulk<Kernel, 42>(text, {}, UINT_MAX)),
+                  values_up_to(whole.values, 42));
     });
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomIntegerFiles, testing::ValuesIn(random_file_cases()));
 
 // Tokens that are not integers, each somewhere in a long file of ages.
-const std::array<std::string, 10> not_integers{
-    "12abc", "-",  "+", "+-3", "5-", "1.5", std::string(45, '4') + "x",
-    std::string("\x01", 1), "\xc3\xa9", std::string(70, 'z')};
+const std::array<std::string, 10> not_integers{"12abc",
+                                               "-",
+                                               "+",
+                                               "+-3",
+                                               "5-",
+                                               "1.5",
+                                               std::string(45, '4') + "x",
+                                               std::string("\x01", 1),
+                                               "\xc3\xa9",
+                                               std::string(70, 'z')};
 
 class NotAnIntegerInALongFile : public testing::TestWithParam<unsigned> {};
 

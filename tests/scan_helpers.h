@@ -16,10 +16,7 @@
 #include <tuple>
 #include <vector>
 
-inline bool fits_int32(std::int64_t value)
-{
-    return value >= INT32_MIN && value <= INT32_MAX;
-}
+inline bool fits_int32(std::int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; }
 
 struct scan_result {
     std::vector<std::int64_t> values;
@@ -45,9 +42,7 @@ template <class Body>
 void for_each_kernel(Body body)
 {
     std::apply(
-        [&](auto... kernels) {
-            ((decltype(kernels)::runs_here() ? body(kernels) : void()), ...);
-        },
+        [&](auto... kernels) { ((decltype(kernels)::runs_here() ? body(kernels) : void()), ...); },
         available_kernels{});
 }
 
@@ -111,7 +106,8 @@ public:
     std::int32_t* short_integer_slots(std::ptrdiff_t wanted)
     {
         ++offers_;
-        if (offers_ % refuse_every_ == 0 || slots_.size() - count_ < static_cast<std::size_t>(wanted))
+        if (offers_ % refuse_every_ == 0 ||
+            slots_.size() - count_ < static_cast<std::size_t>(wanted))
             return nullptr;
         return slots_.data() + count_;
     }
@@ -131,7 +127,8 @@ private:
 // The integers from 0 to `largest` in `text`, scanned in blocks that end at
 // `cuts` into a bulk_collector.
 template <class Kernel, std::int32_t largest>
-std::vector<std::int32_t> scan_kept_in_bulk(std::string_view text, const std::vector<std::size_t>& cuts,
+std::vector<std::int32_t> scan_kept_in_bulk(std::string_view text,
+                                            const std::vector<std::size_t>& cuts,
                                             unsigned refuse_every)
 {
     // Room for every integer, and a chunk's worth beyond them.
@@ -145,7 +142,8 @@ std::vector<std::int32_t> scan_kept_in_bulk(std::string_view text, const std::ve
 }
 
 // The values of `values` from 0 to `largest`.
-inline std::vector<std::int32_t> values_up_to(const std::vector<std::int64_t>& values, std::int32_t largest)
+inline std::vector<std::int32_t> values_up_to(const std::vector<std::int64_t>& values,
+                                              std::int32_t largest)
 {
     std::vector<std::int32_t> kept;
     for (std::int64_t value : values) {
@@ -170,10 +168,13 @@ read_result read_all(std::istream& in, std::optional<std::uint64_t> expected_siz
 {
     read_result result;
     token_scanner scanner;
-    result.status = read_integers<Kernel>(in, scanner, [&](std::int64_t value) {
-        result.values.push_back(value);
-        return true;
-    }, expected_size);
+    result.status = read_integers<Kernel>(
+        in, scanner,
+        [&](std::int64_t value) {
+            result.values.push_back(value);
+            return true;
+        },
+        expected_size);
     if (result.status == read_status::not_an_integer) {
         result.quoted = quote_token(scanner);
         result.token_line = scanner.token_line;

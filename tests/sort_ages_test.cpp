@@ -32,29 +32,26 @@ TEST_P(SortAges, OrdersAscendingInPlace)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SortAges,
-    testing::Values(sort_case{"empty", {}, {}}, sort_case{"one", {42}, {42}},
-                    sort_case{"two_out_of_order", {9, 3}, {3, 9}},
-                    sort_case{"ascending", {1, 2, 3, 130}, {1, 2, 3, 130}},
-                    sort_case{"descending", {130, 64, 3, 0}, {0, 3, 64, 130}},
-                    sort_case{"duplicates_become_adjacent", {30, 20, 30, 20}, {20, 20, 30, 30}},
-                    sort_case{"all_equal", {7, 7, 7}, {7, 7, 7}},
-                    sort_case{"one_value_past_the_oldest_age",
-                              {130, 0, 7, 7, 131, 5},
-                              {0, 5, 7, 7, 130, 131}},
-                    sort_case{"one_value_below_the_youngest_age",
-                              {-1, 130, 0, 64, 64},
-                              {-1, 0, 64, 64, 130}},
-                    // Values are tallied eight ways: one outside value in
-                    // the last way, among full groups of eight.
-                    sort_case{"one_value_past_the_oldest_age_among_sixteen",
-                              {9, 8, 7, 6, 5, 4, 3, 131, 9, 8, 7, 6, 5, 4, 3, 2},
-                              {2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 131}},
-                    sort_case{"one_value_below_the_youngest_age_among_sixteen",
-                              {9, 8, 7, 6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, -1, 2},
-                              {-1, 2, 2, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9}},
-                    sort_case{"any_32_bit_values",
-                              {INT_MAX, 0, INT_MIN, -1, 131, 5},
-                              {INT_MIN, -1, 0, 5, 131, INT_MAX}}),
+    testing::Values(
+        sort_case{"empty", {}, {}}, sort_case{"one", {42}, {42}},
+        sort_case{"two_out_of_order", {9, 3}, {3, 9}},
+        sort_case{"ascending", {1, 2, 3, 130}, {1, 2, 3, 130}},
+        sort_case{"descending", {130, 64, 3, 0}, {0, 3, 64, 130}},
+        sort_case{"duplicates_become_adjacent", {30, 20, 30, 20}, {20, 20, 30, 30}},
+        sort_case{"all_equal", {7, 7, 7}, {7, 7, 7}},
+        sort_case{"one_value_past_the_oldest_age", {130, 0, 7, 7, 131, 5}, {0, 5, 7, 7, 130, 131}},
+        sort_case{"one_value_below_the_youngest_age", {-1, 130, 0, 64, 64}, {-1, 0, 64, 64, 130}},
+        // Values are tallied eight ways: one outside value in
+        // the last way, among full groups of eight.
+        sort_case{"one_value_past_the_oldest_age_among_sixteen",
+                  {9, 8, 7, 6, 5, 4, 3, 131, 9, 8, 7, 6, 5, 4, 3, 2},
+                  {2, 3, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 131}},
+        sort_case{"one_value_below_the_youngest_age_among_sixteen",
+                  {9, 8, 7, 6, 5, 4, 3, 2, 9, 8, 7, 6, 5, 4, -1, 2},
+                  {-1, 2, 2, 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9}},
+        sort_case{"any_32_bit_values",
+                  {INT_MAX, 0, INT_MIN, -1, 131, 5},
+                  {INT_MIN, -1, 0, 5, 131, INT_MAX}}),
     [](const testing::TestParamInfo<sort_case>& info) { return info.param.name; });
 
 struct random_case {

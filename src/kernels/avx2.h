@@ -1,9 +1,8 @@
 // The x86-64 kernel for processors with AVX2 (Intel's Core and Xeon processors
-// from Haswell on, AMD's from Zen on): a chunk in two 32-byte vectors, and the kept values of a chunk
-// packed into place eight bytes at a time with a byte shuffle looked up by
-// their marks, instead of a store for each. Its functions carry their own
-// target, so a build for any x86-64 has them; the reader runs on them only
-// where runs_here() says so and the AVX-512 kernel does not run.
+// from Haswell on, AMD's from Zen on): a chunk in two 32-byte vectors, and the kept values of a
+// chunk packed into place eight bytes at a time with a byte shuffle looked up by their marks,
+// instead of a store for each. Its functions carry their own target, so a build for any x86-64 has
+// them; the reader runs on them only where runs_here() says so and the AVX-512 kernel does not run.
 #pragma once
 
 #include "chunk.h"
@@ -34,7 +33,8 @@ namespace avx2_detail {
 
 // All ones in each byte of `bytes` from `low` to `low + span`: the bytes whose
 // distance above low, taken unsigned, is no more than span.
-[[AGE_REPORT_AVX2_TARGET]] inline __m256i bytes_in_range(__m256i bytes, char low, char span) noexcept
+[[AGE_REPORT_AVX2_TARGET]] inline __m256i bytes_in_range(__m256i bytes, char low,
+                                                         char span) noexcept
 {
     return bytes_at_most(_mm256_sub_epi8(bytes, _mm256_set1_epi8(low)), span);
 }
@@ -98,8 +98,8 @@ struct avx2_kernel {
         return masks;
     }
 
-    [[AGE_REPORT_AVX2_TARGET]] static bool classify_digits_and_line_feeds(
-        const char* chunk, chunk_masks& masks) noexcept
+    [[AGE_REPORT_AVX2_TARGET]] static bool
+    classify_digits_and_line_feeds(const char* chunk, chunk_masks& masks) noexcept
     {
         using namespace avx2_detail;
         __m256i digits_or_line_feeds = _mm256_set1_epi8(-1);
@@ -136,7 +136,8 @@ struct avx2_kernel {
             __m256i value = _mm256_add_epi8(units, ten_tens);
             if constexpr (with_hundreds) {
                 const __m256i two_before = digit_values(at - 3);
-                const __m256i has_hundreds = _mm256_and_si256(has_tens, bytes_at_most(two_before, 9));
+                const __m256i has_hundreds =
+                    _mm256_and_si256(has_tens, bytes_at_most(two_before, 9));
                 const __m256i hundreds = _mm256_and_si256(two_before, has_hundreds);
                 const __m256i one_hundred = _mm256_and_si256(
                     _mm256_cmpeq_epi8(hundreds, _mm256_set1_epi8(1)), _mm256_set1_epi8(100));
@@ -149,8 +150,8 @@ struct avx2_kernel {
     }
 
     template <std::uint8_t limit>
-    [[AGE_REPORT_AVX2_TARGET]] static std::uint64_t values_at_most(
-        const short_integer_values& values) noexcept
+    [[AGE_REPORT_AVX2_TARGET]] static std::uint64_t
+    values_at_most(const short_integer_values& values) noexcept
     {
         using namespace avx2_detail;
         const char* bytes = reinterpret_cast<const char*>(values.values.data());
@@ -169,8 +170,8 @@ struct avx2_kernel {
         std::int32_t* next = slots;
         for (int part = 0; part < chunk_size / 8; ++part) {
             const auto marks = static_cast<std::uint8_t>(marked >> (8 * part));
-            const __m128i bytes = _mm_loadl_epi64(
-                reinterpret_cast<const __m128i*>(values.values.data() + 8 * part));
+            const __m128i bytes =
+                _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values.values.data() + 8 * part));
             const __m128i shuffle = _mm_cvtsi32_si128(static_cast<int>(packing_shuffles[marks]));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(next),
                              _mm_cvtepu8_epi32(_mm_shuffle_epi8(bytes, shuffle)));

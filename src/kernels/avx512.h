@@ -62,8 +62,8 @@ struct avx512_kernel {
         return {spaces, bytes_equal(bytes, '\n'), (spaces | digits) == ~std::uint64_t{0}};
     }
 
-    [[AGE_REPORT_AVX512_TARGET]] static bool classify_digits_and_line_feeds(
-        const char* chunk, chunk_masks& masks) noexcept
+    [[AGE_REPORT_AVX512_TARGET]] static bool
+    classify_digits_and_line_feeds(const char* chunk, chunk_masks& masks) noexcept
     {
         using namespace avx512_detail;
         const __m512i bytes = load(chunk);
@@ -88,23 +88,26 @@ struct avx512_kernel {
         const __m512i tens = _mm512_maskz_mov_epi8(has_tens, before);
         // Ten times, as 8 + 2 times: no byte exceeds 90, so no bit crosses into
         // the next byte of the 16-bit lanes that the shift works on.
-        const __m512i ten_tens = _mm512_add_epi8(_mm512_slli_epi16(tens, 3), _mm512_add_epi8(tens, tens));
+        const __m512i ten_tens =
+            _mm512_add_epi8(_mm512_slli_epi16(tens, 3), _mm512_add_epi8(tens, tens));
         __m512i value = _mm512_add_epi8(units, ten_tens);
         if constexpr (with_hundreds) {
             const __m512i two_before = _mm512_sub_epi8(load(chunk - 3), zero_digit);
             const __mmask64 has_hundreds = has_tens & _mm512_cmple_epu8_mask(two_before, nine);
             const __mmask64 one_hundred =
                 has_hundreds & _mm512_cmpeq_epi8_mask(two_before, _mm512_set1_epi8(1));
-            const __mmask64 over = has_hundreds & _mm512_cmpgt_epu8_mask(two_before, _mm512_set1_epi8(1));
+            const __mmask64 over =
+                has_hundreds & _mm512_cmpgt_epu8_mask(two_before, _mm512_set1_epi8(1));
             value = _mm512_mask_add_epi8(value, one_hundred, value, _mm512_set1_epi8(100));
-            value = _mm512_mask_mov_epi8(value, over, _mm512_set1_epi8(static_cast<char>(short_value_overflow)));
+            value = _mm512_mask_mov_epi8(value, over,
+                                         _mm512_set1_epi8(static_cast<char>(short_value_overflow)));
         }
         _mm512_storeu_si512(values.values.data(), value);
     }
 
     template <std::uint8_t limit>
-    [[AGE_REPORT_AVX512_TARGET]] static std::uint64_t values_at_most(
-        const short_integer_values& values) noexcept
+    [[AGE_REPORT_AVX512_TARGET]] static std::uint64_t
+    values_at_most(const short_integer_values& values) noexcept
     {
         return _mm512_cmple_epu8_mask(avx512_detail::load(values.values.data()),
                                       _mm512_set1_epi8(static_cast<char>(limit)));
@@ -116,9 +119,12 @@ struct avx512_kernel {
     {
         // At most max_short_integers_per_chunk are marked, so the first 32
         // bytes of the packed vector hold them all.
-        const __m512i packed = _mm512_maskz_compress_epi8(marked, avx512_detail::load(values.values.data()));
-        const __m512i low = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, packed, 0));
-        const __m512i high = _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, packed, 1));
+        const __m512i packed =
+            _mm512_maskz_compress_epi8(marked, avx512_detail::load(values.values.data()));
+        const __m512i low =
+            _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, packed, 0));
+        const __m512i high =
+            _mm512_maskz_cvtepu8_epi32(0xFFFF, _mm512_maskz_extracti32x4_epi32(0xF, packed, 1));
         _mm512_storeu_si512(slots, low);
         _mm512_storeu_si512(slots + 16, high);
         return static_cast<std::size_t>(std::popcount(marked));

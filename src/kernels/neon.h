@@ -55,7 +55,8 @@ struct neon_kernel {
             spaces_or_digits = vandq_u8(
                 spaces_or_digits, vorrq_u8(spaces[part], bytes_in_range(bytes, '0', '9' - '0')));
         }
-        return {gather_marks(spaces), gather_marks(line_feeds), vminvq_u8(spaces_or_digits) == 0xFF};
+        return {gather_marks(spaces), gather_marks(line_feeds),
+                vminvq_u8(spaces_or_digits) == 0xFF};
     }
 
     static bool classify_digits_and_line_feeds(const char* chunk, chunk_masks& masks) noexcept
@@ -81,7 +82,9 @@ struct neon_kernel {
     {
         using namespace neon_detail;
         // As digit values; a byte that is not a digit ends up above nine.
-        const auto digit_values = [](const char* at) { return vsubq_u8(load(at), vdupq_n_u8('0')); };
+        const auto digit_values = [](const char* at) {
+            return vsubq_u8(load(at), vdupq_n_u8('0'));
+        };
         const uint8x16_t nine = vdupq_n_u8(9);
         for (int part = 0; part < chunk_size / 16; ++part) {
             const char* at = chunk + 16 * part;

@@ -70,8 +70,9 @@ struct sse2_kernel {
         for (int part = 0; part < chunk_size / 16; ++part) {
             const __m128i bytes = load(chunk + 16 * part);
             const __m128i digit = bytes_in_range(bytes, '0', '9' - '0');
-            digits_or_line_feeds = _mm_and_si128(
-                digits_or_line_feeds, _mm_or_si128(digit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
+            digits_or_line_feeds =
+                _mm_and_si128(digits_or_line_feeds,
+                              _mm_or_si128(digit, _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))));
             digits |= mask(digit) << (16 * part);
         }
         masks.spaces = ~digits;
@@ -88,7 +89,9 @@ struct sse2_kernel {
         const auto digit_values = [](const char* at) {
             return _mm_sub_epi8(load(at), _mm_set1_epi8('0'));
         };
-        const auto is_digit_value = [](__m128i digit_value) { return bytes_at_most(digit_value, 9); };
+        const auto is_digit_value = [](__m128i digit_value) {
+            return bytes_at_most(digit_value, 9);
+        };
         for (int part = 0; part < chunk_size / 16; ++part) {
             const char* at = chunk + 16 * part;
             const __m128i units = digit_values(at - 1);
@@ -97,7 +100,8 @@ struct sse2_kernel {
             const __m128i tens = _mm_and_si128(before, has_tens);
             // Ten times, as 8 + 2 times: no byte exceeds 90, so no bit crosses into
             // the next byte of the 16-bit lanes that the shift works on.
-            const __m128i ten_tens = _mm_add_epi8(_mm_slli_epi16(tens, 3), _mm_add_epi8(tens, tens));
+            const __m128i ten_tens =
+                _mm_add_epi8(_mm_slli_epi16(tens, 3), _mm_add_epi8(tens, tens));
             __m128i value = _mm_add_epi8(units, ten_tens);
             if constexpr (with_hundreds) {
                 const __m128i two_before = digit_values(at - 3);

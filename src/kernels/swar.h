@@ -68,8 +68,8 @@ inline void store_word(std::uint8_t* at, std::uint64_t word) noexcept
 // 0 in every other. `low_sevens` is word without each byte's top bit: adding
 // 0x80 - low to such a byte sets its top bit exactly when it is at least low,
 // and cannot carry out of it.
-constexpr std::uint64_t bytes_in_range(std::uint64_t word, std::uint64_t low_sevens,
-                                       unsigned low, unsigned high) noexcept
+constexpr std::uint64_t bytes_in_range(std::uint64_t word, std::uint64_t low_sevens, unsigned low,
+                                       unsigned high) noexcept
 {
     const std::uint64_t at_least_low = low_sevens + ones * (0x80 - low);
     const std::uint64_t above_high = low_sevens + ones * (0x80 - (high + 1));
@@ -98,7 +98,7 @@ constexpr std::uint64_t gather_marks(std::uint64_t marks) noexcept
 // line feeds are its bytes equal to '\n'.
 inline bool classify_digits_and_spaces(const char* chunk, chunk_masks& masks) noexcept
 {
-    std::uint64_t top = 0;     // the top bits of every word
+    std::uint64_t top = 0;  // the top bits of every word
     std::uint64_t valid = ~std::uint64_t{0};
     std::uint64_t digits = 0;
     std::uint64_t line_feeds = 0;
@@ -114,7 +114,8 @@ inline bool classify_digits_and_spaces(const char* chunk, chunk_masks& masks) no
         digits |= gather_marks((word << 3) & top_bits) << shift;
         // Zero exactly at the line feeds; below 0x80 where word is.
         const std::uint64_t off_line_feed = word ^ (ones * '\n');
-        line_feeds |= gather_marks(~((off_line_feed + ones * 0x7F) | off_line_feed) & top_bits) << shift;
+        line_feeds |= gather_marks(~((off_line_feed + ones * 0x7F) | off_line_feed) & top_bits)
+                      << shift;
     }
     masks.spaces = ~digits;
     masks.line_feeds = line_feeds;

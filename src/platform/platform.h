@@ -17,7 +17,7 @@
 #define AGE_REPORT_SSE2 0
 #endif
 
-#if defined(__aarch64__) && defined(__ARM_NEON) && defined(__BYTE_ORDER__) && \
+#if defined(__aarch64__) && defined(__ARM_NEON) && defined(__BYTE_ORDER__) &&                      \
     __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && !defined(AGE_REPORT_NO_SIMD)
 #define AGE_REPORT_NEON 1
 #else
@@ -67,7 +67,7 @@
 // has AVX2 too, so in an x86-64 build with the AVX2 kernel it runs that
 // kernel's reader instead; the copy serves builds without it (the portable
 // build, and the benchmark's SSE2 one).
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) && \
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__ELF__) &&         \
     defined(__GLIBC__)
 #define AGE_REPORT_PER_PROCESSOR [[gnu::target_clones("arch=x86-64-v3", "default")]]
 #else

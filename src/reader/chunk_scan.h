@@ -102,8 +102,7 @@ scan_status scan_chunks(const char* first, const char*& p, const char* last, std
 // one (at its end, or once it is longer than the preview), with `s` describing it.
 // Kernel is the chunk scanner (see kernels/chunk.h); every one gives the same result.
 template <class Kernel = build_kernel, class OnInteger>
-scan_status scan_bytes(token_scanner& s, const char* first, const char* last,
-                       OnInteger& on_integer)
+scan_status scan_bytes(token_scanner& s, const char* first, const char* last, OnInteger& on_integer)
 {
     using reader_detail::is_digit;
     using reader_detail::take_token_bytes;

@@ -33,9 +33,9 @@ struct token_scanner {
     bool in_token = false;
     bool negative = false;
     bool has_digits = false;
-    bool well_formed = true;        // nothing but an optional sign and digits so far
-    std::uint64_t magnitude = 0;    // saturates at integer_magnitude_cap
-    std::size_t length = 0;         // bytes seen, counted up to token_preview_size + 1
+    bool well_formed = true;      // nothing but an optional sign and digits so far
+    std::uint64_t magnitude = 0;  // saturates at integer_magnitude_cap
+    std::size_t length = 0;       // bytes seen, counted up to token_preview_size + 1
     std::array<char, token_preview_size> preview{};
 };
 
@@ -89,7 +89,7 @@ scan_status end_token(token_scanner& s, OnInteger& on_integer)
     s.in_token = false;
     const auto magnitude = static_cast<std::int64_t>(s.magnitude);
     return on_integer(s.negative ? -magnitude : magnitude) ? scan_status::more
-                                                            : scan_status::stopped;
+                                                           : scan_status::stopped;
 }
 
 // Any run of this many decimal digits fits in 64 bits.

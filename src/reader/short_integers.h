@@ -47,9 +47,8 @@ inline std::uint16_t byte_pair_at(const unsigned char* at) noexcept
 // byte_pair_at of the bytes `first` and `second`, worked out.
 constexpr std::uint16_t byte_pair(unsigned first, unsigned second) noexcept
 {
-    return static_cast<std::uint16_t>(std::endian::native == std::endian::little
-                                          ? first | (second << 8)
-                                          : (first << 8) | second);
+    return static_cast<std::uint16_t>(
+        std::endian::native == std::endian::little ? first | (second << 8) : (first << 8) | second);
 }
 
 // The value of one or two digits by the two bytes that end them, indexed by
@@ -60,7 +59,8 @@ inline constexpr auto two_digit_values = [] {
     for (unsigned first = 0; first < 256; ++first) {
         for (unsigned second = '0'; second <= '9'; ++second)
             values[byte_pair(first, second)] = static_cast<std::uint8_t>(
-                (second - '0') + (is_digit(static_cast<unsigned char>(first)) ? 10 * (first - '0') : 0));
+                (second - '0') +
+                (is_digit(static_cast<unsigned char>(first)) ? 10 * (first - '0') : 0));
     }
     return values;
 }();
@@ -163,7 +163,8 @@ bool deliver_short_integers(const char* chunk, std::uint64_t spaces, std::uint64
                                                    lagged_mask(digits, digits_before, 3);
             std::size_t count = 0;
             if constexpr (Kernel::value_store == short_value_store::looked_up) {
-                count = store_short_integers_looked_up<largest>(chunk, ends, three_digit_ends, slots);
+                count =
+                    store_short_integers_looked_up<largest>(chunk, ends, three_digit_ends, slots);
             } else {
                 const bool all_kept = largest >= 99 && three_digit_ends == 0;
                 short_integer_values values;

@@ -161,8 +161,8 @@ run_result run_age_report(const run_options& options)
     }
     int wait_status = 0;
     waitpid(child, &wait_status, 0);
-    const int status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status)
-                                              : 128 + WTERMSIG(wait_status);
+    const int status =
+        WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     return {read_file(out_path), read_file(err_path), status};
 }
 
@@ -251,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // Reports
         e2e_case{"one_line_with_line_end", file("20 30 30 40\n"), report(4, "30"), "", 0},
-        e2e_case{"four_lines_without_final_line_end", file("20\n30\n30\n40"), report(4, "30"), "", 0},
+        e2e_case{"four_lines_without_final_line_end", file("20\n30\n30\n40"), report(4, "30"), "",
+                 0},
         e2e_case{"order_does_not_matter", file("40 30\n20\n30\n"), report(4, "30"), "", 0},
         e2e_case{"windows_line_ends", file("20\r\n30\r\n30\r\n40\r\n"), report(4, "30"), "", 0},
         e2e_case{"range_is_0_to_130", file("-1 0 130 131\n"), report(2, "0"), "", 0},
@@ -259,24 +260,23 @@ INSTANTIATE_TEST_SUITE_P(
         e2e_case{"all_distinct_names_the_smallest", file("90 18 45\n"), report(3, "18"), "", 0},
         e2e_case{"single_age", file("42\n"), report(1, "42"), "", 0},
         e2e_case{"two_ages_out_of_order", file("9 3\n"), report(2, "3"), "", 0},
-        e2e_case{"hundred_lines_of_the_oldest_age", file(hundred_oldest_ages()),
-                 report(100, "130"), "", 0},
+        e2e_case{"hundred_lines_of_the_oldest_age", file(hundred_oldest_ages()), report(100, "130"),
+                 "", 0},
         e2e_case{"thousand_ages", file(thousand_ages()), report(1000, "57"), "", 0},
         e2e_case{"signs_and_leading_zeros", file("+5 -0 007 7\n"), report(4, "7"), "", 0},
         e2e_case{"beyond_32_bits_is_dropped",
                  file("99999999999 -5000000000 2147483648 -2147483649 " + std::string(1000, '9') +
                       " 30\n"),
                  report(1, "30"), "", 0},
-        e2e_case{"arguments_are_ignored",
-                 with_arguments(file("3 3 4"), {"--help", "other.dat"}),
+        e2e_case{"arguments_are_ignored", with_arguments(file("3 3 4"), {"--help", "other.dat"}),
                  report(3, "3"), "", 0},
         // No age kept
         e2e_case{"empty_file", file(""), report(0, "none"), "", 0},
         e2e_case{"whitespace_only", file(" \t\n\v\f\r\n"), report(0, "none"), "", 0},
         e2e_case{"no_integer_is_an_age", file("-5 131 1000\n"), report(0, "none"), "", 0},
         // Cannot open
-        e2e_case{"missing_file", no_file(data_file::missing), "",
-                 "Failed to open ages.dat\n", failed},
+        e2e_case{"missing_file", no_file(data_file::missing), "", "Failed to open ages.dat\n",
+                 failed},
         e2e_case{"directory_named_ages_dat", no_file(data_file::directory), "",
                  "Failed to open ages.dat\n", failed},
         // Not an integer
@@ -293,20 +293,18 @@ INSTANTIATE_TEST_SUITE_P(
         e2e_case{"byte_1a_is_not_an_end_of_file", file(std::string("1 2 2") + '\x1a' + "3 3\n"), "",
                  "Failed to read ages.dat: \"2\\x1A3\" on line 1 is not an integer\n", failed},
         // A UTF-8 byte order mark
-        e2e_case{"byte_order_mark_is_skipped", file(bom + "20 30\r\n30 40\r\n"),
-                 report(4, "30"), "", 0},
+        e2e_case{"byte_order_mark_is_skipped", file(bom + "20 30\r\n30 40\r\n"), report(4, "30"),
+                 "", 0},
         e2e_case{"byte_order_mark_alone", file(bom), report(0, "none"), "", 0},
         e2e_case{"byte_order_mark_after_a_blank", file(" " + bom + "20\n"), "",
                  "Failed to read ages.dat: \"\\xEF\\xBB\\xBF20\" on line 1 is not an integer\n",
                  failed},
         e2e_case{"part_of_a_byte_order_mark", file(bom.substr(0, 2) + "20\n"), "",
-                 "Failed to read ages.dat: \"\\xEF\\xBB20\" on line 1 is not an integer\n",
-                 failed},
+                 "Failed to read ages.dat: \"\\xEF\\xBB20\" on line 1 is not an integer\n", failed},
         // Cannot write
-        e2e_case{"full_device", with_stdout(file("1 2 2"), stdout_target::dev_full),
-                 "", "Failed to write the report\n", failed},
-        e2e_case{"closed_standard_output",
-                 with_stdout(file("1 2 2"), stdout_target::closed), "",
+        e2e_case{"full_device", with_stdout(file("1 2 2"), stdout_target::dev_full), "",
+                 "Failed to write the report\n", failed},
+        e2e_case{"closed_standard_output", with_stdout(file("1 2 2"), stdout_target::closed), "",
                  "Failed to write the report\n", failed}),
     [](const testing::TestParamInfo<e2e_case>& info) { return info.param.name; });
 
@@ -336,8 +334,8 @@ INSTANTIATE_TEST_SUITE_P(
     Linux, AgeReportReadFailure,
     testing::Values(
         // Opens, and its first read, at address 0, fails.
-        e2e_case{"nothing_can_be_read", link_to("/proc/self/mem"), "",
-                 "Failed to open ages.dat\n", failed},
+        e2e_case{"nothing_can_be_read", link_to("/proc/self/mem"), "", "Failed to open ages.dat\n",
+                 failed},
         // A sysfs attribute says it holds 4096 bytes and gives a few.
         e2e_case{"ends_before_its_size", link_to("/sys/devices/system/cpu/online"), "",
                  "Failed to read ages.dat\n", failed}),
