@@ -53,7 +53,7 @@ void read_integers_from_a_stream(benchmark::State& state)
         if (status != read_status::complete)
             state.SkipWithError("the text did not read completely");
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 // The reader as the tool runs it (read_ages_on), into an age buffer that
@@ -82,7 +82,7 @@ void read_integers_into_an_array(benchmark::State& state)
             state.SkipWithError("the text did not read completely");
     }
     release_age_array(ages, capacity);
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 
 // The reader on each kernel of the build that this processor runs, named after it.

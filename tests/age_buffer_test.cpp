@@ -175,6 +175,6 @@ INSTANTIATE_TEST_SUITE_P(
                    store_outcome::dropped, max_age_capacity, max_age_capacity},
         store_case{"at_limit_refuses_an_age", max_age_capacity, max_age_capacity, 30,
                    store_outcome::buffer_at_limit, max_age_capacity, max_age_capacity}),
-    [](const testing::TestParamInfo<store_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<store_case>& instance) { return instance.param.name; });
 
 }  // namespace

@@ -39,7 +39,7 @@ INSTANTIATE_TEST_SUITE_P(
                     integers_case{"whitespace_only", " \n\t\r\v\f\r\n", {}},
                     integers_case{
                         "extremes_of_32_bits", "2147483647 -2147483648", {INT_MAX, INT_MIN}}),
-    [](const testing::TestParamInfo<integers_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<integers_case>& instance) { return instance.param.name; });
 
 class IntegersBeyond32Bits : public testing::TestWithParam<std::string> {};
 
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         bad_token_case{"escape_sequence", "\x1b[31m", {}, R"("\x1B[31m")", 1},
         // 0x20 is whitespace, so '!' and '~' are the printable ends.
         bad_token_case{"edges_of_printable_ascii", "\x1f!~\x7f", {}, R"("\x1F!~\x7F")", 1}),
-    [](const testing::TestParamInfo<bad_token_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<bad_token_case>& instance) { return instance.param.name; });
 
 class BlockBoundaries : public testing::TestWithParam<std::string> {};
 
@@ -311,7 +311,9 @@ INSTANTIATE_TEST_SUITE_P(
             read_block_size / 2 + 1},
         byte_order_mark_case{
             "first_byte_only", bom.substr(0, 1), read_status::not_an_integer, {}, 1}),
-    [](const testing::TestParamInfo<byte_order_mark_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<byte_order_mark_case>& instance) {
+        return instance.param.name;
+    });
 
 // A stream buffer that hands out `good` bytes and then reports the end, the way
 // libc++'s file buffer reports a read error.
@@ -353,6 +355,6 @@ INSTANTIATE_TEST_SUITE_P(
         expected_size_case{"short_within_the_first_block", 100, 4096, read_status::read_error},
         expected_size_case{"nothing_read", 0, 4096, read_status::unreadable},
         expected_size_case{"empty_file", 0, 0, read_status::complete}),
-    [](const testing::TestParamInfo<expected_size_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<expected_size_case>& instance) { return instance.param.name; });
 
 }  // namespace

@@ -67,7 +67,7 @@ std::array<char, size> random_digits_and_spaces(std::mt19937& rng)
 
 TYPED_TEST(Kernels, ClassifyMarksEveryByteValueAtEveryPosition)
 {
-    for (int first = 0; first < 256; ++first) {
+    for (std::size_t first = 0; first < 256; ++first) {
         // Position i holds byte (first + 37 i) mod 256: over all `first`,
         // every value at every position, each beside changing neighbours.
         std::array<char, chunk_size> chunk;
@@ -184,7 +184,7 @@ TYPED_TEST(Kernels, ShortValuesAreThoseOfTheDigitsBeforeEachByte)
 template <class Kernel, std::uint8_t limit>
 void expect_values_at_most()
 {
-    for (int first = 0; first < 256; ++first) {
+    for (std::size_t first = 0; first < 256; ++first) {
         short_integer_values values;
         for (std::size_t i = 0; i < chunk_size; ++i)
             values.values[i] = static_cast<std::uint8_t>((first + 37 * i) % 256);

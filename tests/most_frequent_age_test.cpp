@@ -35,7 +35,7 @@ INSTANTIATE_TEST_SUITE_P(
                     mode_case{"later_longer_run_wins", {1, 1, 2, 2, 2}, 2},
                     mode_case{"longest_run_in_the_middle", {3, 4, 4, 4, 9, 9}, 4},
                     mode_case{"run_at_the_end", {0, 1, 130, 130}, 130}),
-    [](const testing::TestParamInfo<mode_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<mode_case>& instance) { return instance.param.name; });
 
 struct runs_case {
     const char* name;
@@ -72,8 +72,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, MostFrequentAgeRandomRuns,
                                          runs_case{"runs_of_every_length", 2000, 300},
                                          runs_case{"few_long_runs", 131, 200000},
                                          runs_case{"one_long_run", 1, 3000000}),
-                         [](const testing::TestParamInfo<runs_case>& info) {
-                             return info.param.name;
+                         [](const testing::TestParamInfo<runs_case>& instance) {
+                             return instance.param.name;
                          });
 
 }  // namespace

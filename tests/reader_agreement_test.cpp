@@ -161,7 +161,7 @@ TEST_P(RandomIntegerFiles, ReadTheSameWhereverTheBlocksEnd)
         ASSERT_EQ(whole.status, scan_status::more);
         EXPECT_EQ(judged(whole.values), extract_int32s(text));
         EXPECT_EQ(scan_in_blocks<Kernel>(text, random_cuts), whole);
-        for (std::size_t block_size : {1, 7, 64, 71, 72, 73, 4096})
+        for (std::size_t block_size : {1u, 7u, 64u, 71u, 72u, 73u, 4096u})
             EXPECT_EQ(scan_in_blocks<Kernel>(text, cuts_every(text.size(), block_size)), whole)
                 << "blocks of " << block_size;
     });

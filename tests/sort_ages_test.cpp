@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         sort_case{"any_32_bit_values",
                   {INT_MAX, 0, INT_MIN, -1, 131, 5},
                   {INT_MIN, -1, 0, 5, 131, INT_MAX}}),
-    [](const testing::TestParamInfo<sort_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<sort_case>& instance) { return instance.param.name; });
 
 struct random_case {
     std::int32_t count;
@@ -65,7 +65,7 @@ class SortAgesRandom : public testing::TestWithParam<random_case> {};
 // Large inputs also show the time: a quadratic sort would not finish here.
 TEST_P(SortAgesRandom, GivesTheSortedPermutation)
 {
-    std::mt19937 random(GetParam().count);
+    std::mt19937 random(static_cast<std::uint32_t>(GetParam().count));
     std::uniform_int_distribution<std::int32_t> value(GetParam().low, GetParam().high);
     std::vector<std::int32_t> ages(static_cast<std::size_t>(GetParam().count));
     for (auto& age : ages)

@@ -306,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Failed to write the report\n", failed},
         e2e_case{"closed_standard_output", with_stdout(file("1 2 2"), stdout_target::closed), "",
                  "Failed to write the report\n", failed}),
-    [](const testing::TestParamInfo<e2e_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<e2e_case>& instance) { return instance.param.name; });
 
 // Files that open but cannot be read as a regular file is, which Linux offers
 // without privileges: the first read fails, or the file ends before its size.
@@ -339,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A sysfs attribute says it holds 4096 bytes and gives a few.
         e2e_case{"ends_before_its_size", link_to("/sys/devices/system/cpu/online"), "",
                  "Failed to read ages.dat\n", failed}),
-    [](const testing::TestParamInfo<e2e_case>& info) { return info.param.name; });
+    [](const testing::TestParamInfo<e2e_case>& instance) { return instance.param.name; });
 
 // The buffer outgrows a small address space: the tool must say so and fail,
 // not abort.

@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for_each_kernel([&]<class Kernel>(Kernel) {
         const scan_result whole = scan_in_blocks<Kernel>(text);
         require(same_judgement(whole, plain));
-        for (std::size_t block_size : {1, 3, 64, 72})
+        for (std::size_t block_size : {1u, 3u, 64u, 72u})
             require(scan_in_blocks<Kernel>(text, cuts_every(size, block_size)) == whole);
         if (whole.status == scan_status::more)
             require(judged(whole.values) == extract_int32s(text));
