@@ -7,17 +7,23 @@
 // stores for a kernel whose values it looks up.
 // Each probe is flattened, so that every instruction it executes lies within
 // it, as the tool's reader is flattened into one loop.
-// KERNEL names the kernel; PROBE_TARGET, when defined, is the target attribute
-// of a kernel whose functions inline only into code compiled for its
-// instructions, as the tool's reader for that kernel is. Exits with 0 when
-// the chunk took the path of chunks of only digits and whitespace and every
-// age was stored.
+// KERNEL names the kernel (the build's own by default); PROBE_TARGET, when
+// defined, is the target attribute of a kernel whose functions inline only
+// into code compiled for its instructions, as the tool's reader for that
+// kernel is. Exits with 0 when the chunk took the path of chunks of only
+// digits and whitespace and every age was stored.
 #include "age_report.h"
 #include "kernels/kernels.h"
 #include "reader/block_reader.h"
 
 #include <cstddef>
 #include <cstdint>
+
+// The build's own kernel when none is named, so that the file also compiles on
+// its own, as the static analyser compiles it.
+#ifndef KERNEL
+#define KERNEL build_kernel
+#endif
 
 #ifdef PROBE_TARGET
 #define PROBE [[gnu::noipa, gnu::flatten, PROBE_TARGET]]

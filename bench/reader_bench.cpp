@@ -115,7 +115,8 @@ void sort_random_values(benchmark::State& state, std::int32_t low, std::int32_t 
     for (auto& v : input)
         v = value(random);
     std::vector<std::int32_t> ages(input.size());
-    for (auto _ : state) {
+    // The loop's variable is the library's way of counting iterations, never read.
+    for (auto _ : state) {  // NOLINT(clang-analyzer-deadcode.DeadStores)
         state.PauseTiming();
         ages = input;
         state.ResumeTiming();

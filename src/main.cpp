@@ -60,11 +60,13 @@ std::optional<std::uint64_t> regular_file_size(const std::filesystem::file_statu
     return size;
 }
 
+// Flushed, so that a failed write shows in the stream's state before it is checked.
 bool write_report(std::ostream& out, std::int32_t count, std::optional<std::int32_t> age)
 {
     out << "The file contained " << count << " ages. ";
     out << "The most frequently occurring age is "
-        << (age ? std::to_string(*age) : std::string("none")) << "." << std::endl;
+        << (age ? std::to_string(*age) : std::string("none")) << "."
+        << std::endl;  // NOLINT(performance-avoid-endl)
     return static_cast<bool>(out);
 }
 

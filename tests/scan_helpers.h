@@ -222,6 +222,7 @@ inline std::vector<int32_or_out_of_range> extract_int32s(const std::string& text
 inline std::vector<int32_or_out_of_range> judged(const std::vector<std::int64_t>& values)
 {
     std::vector<int32_or_out_of_range> result;
+    result.reserve(values.size());
     for (std::int64_t value : values)
         result.push_back(fits_int32(value) ? int32_or_out_of_range(static_cast<std::int32_t>(value))
                                            : std::nullopt);

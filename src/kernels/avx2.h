@@ -84,13 +84,13 @@ struct avx2_kernel {
         using namespace avx2_detail;
         chunk_masks masks;
         __m256i spaces_or_digits = _mm256_set1_epi8(-1);
-        for (int part = 0; part < chunk_size / 32; ++part) {
+        for (std::ptrdiff_t part = 0; part < chunk_size / 32; ++part) {
             const __m256i bytes = load(chunk + 32 * part);
             const __m256i space = _mm256_or_si256(bytes_in_range(bytes, '\t', '\r' - '\t'),
                                                   _mm256_cmpeq_epi8(bytes, _mm256_set1_epi8(' ')));
             const __m256i digit = bytes_in_range(bytes, '0', '9' - '0');
             spaces_or_digits = _mm256_and_si256(spaces_or_digits, _mm256_or_si256(space, digit));
-            const int shift = 32 * part;
+            const auto shift = 32 * part;
             masks.spaces |= mask(space) << shift;
             masks.line_feeds |= mask(_mm256_cmpeq_epi8(bytes, _mm256_set1_epi8('\n'))) << shift;
         }
@@ -104,7 +104,7 @@ struct avx2_kernel {
         using namespace avx2_detail;
         __m256i digits_or_line_feeds = _mm256_set1_epi8(-1);
         std::uint64_t digits = 0;
-        for (int part = 0; part < chunk_size / 32; ++part) {
+        for (std::ptrdiff_t part = 0; part < chunk_size / 32; ++part) {
             const __m256i bytes = load(chunk + 32 * part);
             const __m256i digit = bytes_in_range(bytes, '0', '9' - '0');
             digits_or_line_feeds = _mm256_and_si256(
@@ -123,7 +123,7 @@ struct avx2_kernel {
                                                         short_integer_values& values) noexcept
     {
         using namespace avx2_detail;
-        for (int part = 0; part < chunk_size / 32; ++part) {
+        for (std::ptrdiff_t part = 0; part < chunk_size / 32; ++part) {
             const char* at = chunk + 32 * part;
             const __m256i units = digit_values(at - 1);
             const __m256i before = digit_values(at - 2);
@@ -168,7 +168,7 @@ struct avx2_kernel {
     {
         using avx2_detail::packing_shuffles;
         std::int32_t* next = slots;
-        for (int part = 0; part < chunk_size / 8; ++part) {
+        for (std::ptrdiff_t part = 0; part < chunk_size / 8; ++part) {
             const auto marks = static_cast<std::uint8_t>(marked >> (8 * part));
             const __m128i bytes =
                 _mm_loadl_epi64(reinterpret_cast<const __m128i*>(values.values.data() + 8 * part));

@@ -47,7 +47,7 @@ struct neon_kernel {
         uint8x16_t spaces[4];
         uint8x16_t line_feeds[4];
         uint8x16_t spaces_or_digits = vdupq_n_u8(0xFF);
-        for (int part = 0; part < 4; ++part) {
+        for (std::ptrdiff_t part = 0; part < 4; ++part) {
             const uint8x16_t bytes = load(chunk + 16 * part);
             spaces[part] = vorrq_u8(bytes_in_range(bytes, '\t', '\r' - '\t'),
                                     vceqq_u8(bytes, vdupq_n_u8(' ')));
@@ -64,7 +64,7 @@ struct neon_kernel {
         using namespace neon_detail;
         uint8x16_t digits[4];
         uint8x16_t digits_or_line_feeds = vdupq_n_u8(0xFF);
-        for (int part = 0; part < 4; ++part) {
+        for (std::ptrdiff_t part = 0; part < 4; ++part) {
             const uint8x16_t bytes = load(chunk + 16 * part);
             digits[part] = bytes_in_range(bytes, '0', '9' - '0');
             digits_or_line_feeds = vandq_u8(
@@ -86,7 +86,7 @@ struct neon_kernel {
             return vsubq_u8(load(at), vdupq_n_u8('0'));
         };
         const uint8x16_t nine = vdupq_n_u8(9);
-        for (int part = 0; part < chunk_size / 16; ++part) {
+        for (std::ptrdiff_t part = 0; part < chunk_size / 16; ++part) {
             const char* at = chunk + 16 * part;
             const uint8x16_t before = digit_values(at - 2);
             const uint8x16_t has_tens = vcleq_u8(before, nine);
@@ -111,7 +111,7 @@ struct neon_kernel {
     {
         using namespace neon_detail;
         uint8x16_t at_most[4];
-        for (int part = 0; part < 4; ++part)
+        for (std::ptrdiff_t part = 0; part < 4; ++part)
             at_most[part] = vcleq_u8(vld1q_u8(values.values.data() + 16 * part), vdupq_n_u8(limit));
         return gather_marks(at_most);
     }

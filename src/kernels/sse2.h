@@ -48,13 +48,13 @@ struct sse2_kernel {
         using namespace sse2_detail;
         chunk_masks masks;
         __m128i spaces_or_digits = _mm_set1_epi8(-1);
-        for (int part = 0; part < chunk_size / 16; ++part) {
+        for (std::ptrdiff_t part = 0; part < chunk_size / 16; ++part) {
             const __m128i bytes = load(chunk + 16 * part);
             const __m128i space = _mm_or_si128(bytes_in_range(bytes, '\t', '\r' - '\t'),
                                                _mm_cmpeq_epi8(bytes, _mm_set1_epi8(' ')));
             const __m128i digit = bytes_in_range(bytes, '0', '9' - '0');
             spaces_or_digits = _mm_and_si128(spaces_or_digits, _mm_or_si128(space, digit));
-            const int shift = 16 * part;
+            const auto shift = 16 * part;
             masks.spaces |= mask(space) << shift;
             masks.line_feeds |= mask(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))) << shift;
         }
@@ -67,7 +67,7 @@ struct sse2_kernel {
         using namespace sse2_detail;
         __m128i digits_or_line_feeds = _mm_set1_epi8(-1);
         std::uint64_t digits = 0;
-        for (int part = 0; part < chunk_size / 16; ++part) {
+        for (std::ptrdiff_t part = 0; part < chunk_size / 16; ++part) {
             const __m128i bytes = load(chunk + 16 * part);
             const __m128i digit = bytes_in_range(bytes, '0', '9' - '0');
             digits_or_line_feeds =
@@ -92,7 +92,7 @@ struct sse2_kernel {
         const auto is_digit_value = [](__m128i digit_value) {
             return bytes_at_most(digit_value, 9);
         };
-        for (int part = 0; part < chunk_size / 16; ++part) {
+        for (std::ptrdiff_t part = 0; part < chunk_size / 16; ++part) {
             const char* at = chunk + 16 * part;
             const __m128i units = digit_values(at - 1);
             const __m128i before = digit_values(at - 2);

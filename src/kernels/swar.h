@@ -103,14 +103,14 @@ inline bool classify_digits_and_spaces(const char* chunk, chunk_masks& masks) no
     std::uint64_t digits = 0;
     std::uint64_t line_feeds = 0;
     AGE_REPORT_UNROLL_WORDS
-    for (int w = 0; w < chunk_size / word_size; ++w) {
+    for (std::ptrdiff_t w = 0; w < chunk_size / word_size; ++w) {
         const std::uint64_t word = load_word(chunk + word_size * w);
         top |= word;
         // Whitespace and digits are the bytes from '\t' to '\r', ' ' and '0'
         // to '9': those at least an odd number of these six bounds.
         valid &= at_least(word, '\t') ^ at_least(word, '\r' + 1) ^ at_least(word, ' ') ^
                  at_least(word, ' ' + 1) ^ at_least(word, '0') ^ at_least(word, '9' + 1);
-        const int shift = word_size * w;
+        const auto shift = word_size * w;
         digits |= gather_marks((word << 3) & top_bits) << shift;
         // Zero exactly at the line feeds; below 0x80 where word is.
         const std::uint64_t off_line_feed = word ^ (ones * '\n');
@@ -138,7 +138,7 @@ struct swar_kernel {
         std::uint64_t valid = ~std::uint64_t{0};
         std::uint64_t digits = 0;
         AGE_REPORT_ROLLED_WORDS
-        for (int w = 0; w < chunk_size / word_size; ++w) {
+        for (std::ptrdiff_t w = 0; w < chunk_size / word_size; ++w) {
             const std::uint64_t word = load_word(chunk + word_size * w);
             const std::uint64_t digit = (at_least(word, '0') ^ at_least(word, '9' + 1)) & top_bits;
             // A byte from 0x80 on is not valid, whatever at_least made of it.
@@ -160,14 +160,14 @@ struct swar_kernel {
         masks = {};
         std::uint64_t others = 0;  // 0x80 in each byte that is neither whitespace nor a digit
         AGE_REPORT_UNROLL_WORDS
-        for (int w = 0; w < chunk_size / word_size; ++w) {
+        for (std::ptrdiff_t w = 0; w < chunk_size / word_size; ++w) {
             const std::uint64_t word = load_word(chunk + word_size * w);
             const std::uint64_t low_sevens = word & ~top_bits;
             const std::uint64_t spaces = bytes_in_range(word, low_sevens, '\t', '\r') |
                                          bytes_in_range(word, low_sevens, ' ', ' ');
             const std::uint64_t digits = bytes_in_range(word, low_sevens, '0', '9');
             others |= ~(spaces | digits) & top_bits;
-            const int shift = word_size * w;
+            const auto shift = word_size * w;
             masks.spaces |= gather_marks(spaces) << shift;
             masks.line_feeds |= gather_marks(bytes_in_range(word, low_sevens, '\n', '\n')) << shift;
         }
@@ -184,7 +184,7 @@ struct swar_kernel {
         // 4 set, and whitespace is at most 0x20, with bit 4 clear.
         const auto digit_bytes = [](std::uint64_t word) { return ((word >> 4) & ones) * 0xFF; };
         AGE_REPORT_UNROLL_WORDS
-        for (int w = 0; w < chunk_size / word_size; ++w) {
+        for (std::ptrdiff_t w = 0; w < chunk_size / word_size; ++w) {
             const char* at = chunk + word_size * w;
             const std::uint64_t before = load_word(at - 2);
             const std::uint64_t last = load_word(at - 1);

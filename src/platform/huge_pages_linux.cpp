@@ -14,6 +14,6 @@ void prefer_huge_pages(void* start, std::size_t bytes) noexcept
     const std::uintptr_t aligned_first = (first + huge_page - 1) & ~(huge_page - 1);
     const std::uintptr_t aligned_last = (first + bytes) & ~(huge_page - 1);
     if (aligned_first < aligned_last)
-        madvise(reinterpret_cast<void*>(aligned_first), aligned_last - aligned_first,
+        madvise(static_cast<char*>(start) + (aligned_first - first), aligned_last - aligned_first,
                 MADV_HUGEPAGE);
 }

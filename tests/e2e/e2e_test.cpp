@@ -116,6 +116,17 @@ struct run_options {
     rlim_t address_space_limit = RLIM_INFINITY;
 };
 
+// Opens `path` for writing as descriptor `fd`, in the child about to start the tool.
+bool redirect(const char* path, int fd)
+{
+    const int opened = open(path, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (opened < 0 || opened == fd)
+        return opened == fd;
+    const bool moved = dup2(opened, fd) >= 0;
+    close(opened);
+    return moved;
+}
+
 // Sets up a fresh directory as `options` say, runs the tool in it and collects
 // what it printed and its exit status (128 + the signal when a signal ended it).
 run_result run_age_report(const run_options& options)
@@ -135,30 +146,31 @@ run_result run_age_report(const run_options& options)
     std::vector<std::string> command = tool_command();
     command.insert(command.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (auto& word : command)
         argv.push_back(word.data());
     argv.push_back(nullptr);
 
     const pid_t child = fork();
     if (child == 0) {
-        const int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(err, STDERR_FILENO);
-        if (options.out == stdout_target::closed) {
-            close(STDOUT_FILENO);
-        } else {
-            const char* target =
-                options.out == stdout_target::dev_full ? "/dev/full" : out_path.c_str();
-            const int out = open(target, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            dup2(out, STDOUT_FILENO);
-        }
+        // A step that fails here ends the child with 127, which no case expects.
+        const char* out_target =
+            options.out == stdout_target::dev_full ? "/dev/full" : out_path.c_str();
+        bool ready = redirect(err_path.c_str(), STDERR_FILENO);
+        if (options.out == stdout_target::closed)
+            ready = ready && close(STDOUT_FILENO) == 0;
+        else
+            ready = ready && redirect(out_target, STDOUT_FILENO);
         if (options.address_space_limit != RLIM_INFINITY) {
             const rlimit limit{options.address_space_limit, options.address_space_limit};
-            setrlimit(RLIMIT_AS, &limit);
+            ready = ready && setrlimit(RLIMIT_AS, &limit) == 0;
         }
-        if (chdir(work.c_str()) == 0)
+        if (ready && chdir(work.c_str()) == 0)
             execv(argv[0], argv.data());
         _exit(127);
     }
+    if (child < 0)
+        throw std::runtime_error("fork failed");
     int wait_status = 0;
     waitpid(child, &wait_status, 0);
     const int status =

@@ -1,7 +1,7 @@
 // libFuzzer target: the block reader on arbitrary bytes, judged against a
 // plain reading of the token rules and against repeated >>.
+#include "../scan_helpers.h"
 #include "reader/block_reader.h"
-#include "scan_helpers.h"
 
 #include <cstddef>
 #include <cstdint>

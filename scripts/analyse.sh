@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Runs clang-tidy, with the checks in .clang-tidy, on every C++ source file of
+# src/, tests/ and bench/, on the compile commands of the test build (g++,
+# with the benchmark's programs), and fails on any finding, naming the file.
+# Installs with apt-get first what it needs and the machine lacks.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+
+need_packages "${build_packages[@]}" libgtest-dev libbenchmark-dev clang-tidy
+build=build/analyse
+cmake --preset test -B "$build" -DAGE_REPORT_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > /dev/null
+clang-tidy --version
+
+# One clang-tidy per file, as many at once as there are processors. A file
+# that is not in the compile commands (the portable twin of a file for one
+# system, the fuzz target) is analysed with those of its nearest neighbour.
+analyse() {
+    local findings
+    if findings=$(clang-tidy -p "$build" --quiet "$1" 2>&1); then
+        echo "$1: no findings"
+    else
+        printf '%s: findings\n%s\n' "$1" "$findings"
+        return 1
+    fi
+}
+export -f analyse
+export build
+if ! find src tests bench -name '*.cpp' | LC_ALL=C sort |
+    xargs -P "$(nproc)" -I '{}' bash -c 'analyse "$1"' analyse '{}'; then
+    echo "$0: clang-tidy has findings (above)" >&2
+    exit 1
+fi
+echo "clang-tidy: no findings in any source file."
