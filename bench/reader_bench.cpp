@@ -89,13 +89,13 @@ void read_integers_into_an_array(benchmark::State& state)
 template <class... Kernels>
 bool register_reader_benchmarks(std::tuple<Kernels...>)
 {
-    ((Kernels::runs_here() &&
+    ((runs_here<Kernels>() &&
       benchmark::RegisterBenchmark((std::string("read_integers/") + Kernels::name).c_str(),
                                    read_integers_from_a_stream<Kernels>)
           ->Arg(1 << 20)
           ->Unit(benchmark::kMillisecond)),
      ...);
-    ((Kernels::runs_here() &&
+    ((runs_here<Kernels>() &&
       benchmark::RegisterBenchmark(
           (std::string("read_integers_into_an_array/") + Kernels::name).c_str(),
           read_integers_into_an_array<Kernels>)

@@ -38,7 +38,7 @@ class Kernels : public testing::Test {
 protected:
     void SetUp() override
     {
-        if (!Kernel::runs_here())
+        if (!runs_here<Kernel>())
             GTEST_SKIP() << "this processor lacks instructions of the " << Kernel::name
                          << " kernel";
     }

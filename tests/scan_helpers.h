@@ -42,7 +42,7 @@ template <class Body>
 void for_each_kernel(Body body)
 {
     std::apply(
-        [&](auto... kernels) { ((decltype(kernels)::runs_here() ? body(kernels) : void()), ...); },
+        [&](auto... kernels) { ((runs_here<decltype(kernels)>() ? body(kernels) : void()), ...); },
         available_kernels{});
 }
 

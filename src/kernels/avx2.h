@@ -2,7 +2,8 @@
 // from Haswell on, AMD's from Zen on): a chunk in two 32-byte vectors, and the kept values of a
 // chunk packed into place eight bytes at a time with a byte shuffle looked up by their marks,
 // instead of a store for each. Its functions carry their own target, so a build for any x86-64 has
-// them; the reader runs on them only where runs_here() says so and the AVX-512 kernel does not run.
+// them; the reader runs on them only where runs_on says this processor can and the AVX-512 kernel
+// cannot run.
 #pragma once
 
 #include "chunk.h"
@@ -13,7 +14,7 @@
 #include <cstdint>
 #include <immintrin.h>
 
-// The instructions the kernel may use, which runs_here() checks for, and with
+// The instructions the kernel may use, which runs_on checks for, and with
 // which the reader that runs on it is compiled: BMI1, BMI2 and POPCNT for its
 // bit masks too, which every processor with AVX2 has.
 #define AGE_REPORT_AVX2_TARGET gnu::target("avx2,bmi,bmi2,popcnt")
@@ -73,10 +74,9 @@ struct avx2_kernel {
     static constexpr short_value_store value_store = short_value_store::packed;
 
     static constexpr bool on_every_processor = false;
-    static bool runs_here() noexcept
+    static constexpr bool runs_on(const processor_features& cpu) noexcept
     {
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi") &&
-               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+        return cpu.avx2 && cpu.bmi1 && cpu.bmi2 && cpu.popcnt;
     }
 
     [[AGE_REPORT_AVX2_TARGET]] static chunk_masks classify(const char* chunk) noexcept

@@ -3,7 +3,7 @@
 // 64-byte vector, and the kept values of a chunk packed into place with one
 // compress instead of a store for each. Its functions carry their own target,
 // so a build for any x86-64 has them; the reader runs on them only where
-// runs_here() says so.
+// runs_on says this processor can.
 #pragma once
 
 #include "chunk.h"
@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <immintrin.h>
 
-// The instructions the kernel may use, which runs_here() checks for, and with
+// The instructions the kernel may use, which runs_on checks for, and with
 // which the reader that runs on it is compiled: BMI1, BMI2 and POPCNT for its
 // bit masks too, which every processor with AVX-512 has.
 #define AGE_REPORT_AVX512_TARGET gnu::target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")
@@ -46,11 +46,9 @@ struct avx512_kernel {
     static constexpr short_value_store value_store = short_value_store::packed;
 
     static constexpr bool on_every_processor = false;
-    static bool runs_here() noexcept
+    static constexpr bool runs_on(const processor_features& cpu) noexcept
     {
-        return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-               __builtin_cpu_supports("avx512vbmi2") && __builtin_cpu_supports("bmi") &&
-               __builtin_cpu_supports("bmi2") && __builtin_cpu_supports("popcnt");
+        return cpu.avx512f && cpu.avx512bw && cpu.avx512vbmi2 && cpu.bmi1 && cpu.bmi2 && cpu.popcnt;
     }
 
     [[AGE_REPORT_AVX512_TARGET]] static chunk_masks classify(const char* chunk) noexcept

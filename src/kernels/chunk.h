@@ -47,17 +47,19 @@
 //     as no two ends of integers are, so at most max_short_integers_per_chunk
 //     are; it may write that many slots, whatever the count;
 //
-//   static bool runs_here()
-//     whether this processor can run the kernel: always, but for kernels of
-//     instructions that only some processors of a kind have;
+//   static constexpr bool runs_on(const processor_features& cpu)
+//     whether a processor with `cpu` can run the kernel: always, but for
+//     kernels of instructions that only some processors of a kind have;
 //
 //   static constexpr bool on_every_processor
-//     true when runs_here() is true on every processor the build is for.
+//     true when runs_on is true on every processor the build is for.
 //
 // Whitespace is blank, tab, line feed, vertical tab, form feed and carriage
 // return; digits are '0' to '9'. Every kernel gives the same results on every
 // byte order; only its speed differs.
 #pragma once
+
+#include "../platform/processor_features.h"
 
 #include <array>
 #include <cstddef>

@@ -41,7 +41,7 @@ struct sse2_kernel {
     static constexpr short_value_store value_store = short_value_store::looked_up;
 
     static constexpr bool on_every_processor = true;
-    static bool runs_here() noexcept { return true; }
+    static constexpr bool runs_on(const processor_features&) noexcept { return true; }
 
     static chunk_masks classify(const char* chunk) noexcept
     {

@@ -130,7 +130,7 @@ struct swar_kernel {
     static constexpr short_value_store value_store = short_value_store::looked_up;
 
     static constexpr bool on_every_processor = true;
-    static bool runs_here() noexcept { return true; }
+    static constexpr bool runs_on(const processor_features&) noexcept { return true; }
 
     static bool classify_digits_and_line_feeds(const char* chunk, chunk_masks& masks) noexcept
     {
