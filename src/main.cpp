@@ -3,6 +3,7 @@
 // the file opened, the ages read into the buffer, the file closed, the ages
 // sorted, the most frequent one found and the report written.
 #include "age_report.h"
+#include "messages.h"
 #include "read_ages.h"
 
 #include <filesystem>
@@ -14,10 +15,9 @@
 namespace {
 
 constexpr const char* data_file_name = "ages.dat";
-constexpr const char* cannot_open = "Failed to open ages.dat";
-constexpr const char* cannot_read = "Failed to read ages.dat";
 
-// Writes the message piece by piece, so that reporting a lack of memory needs none.
+// Ends a failed run: writes the pieces and then the line end to standard error.
+// Piece by piece, so that reporting a lack of memory needs none.
 template <class... Pieces>
 int fail(const Pieces&... pieces)
 {
@@ -25,26 +25,16 @@ int fail(const Pieces&... pieces)
     return -1;
 }
 
-int fail_to_store(store_outcome outcome)
+int fail_to_store(store_outcome failed_store)
 {
-    if (outcome == store_outcome::out_of_memory)
-        return fail(cannot_read, ": not enough memory");
-    return fail(cannot_read, ": it holds more than ", max_age_capacity, " ages");
+    write_store_failure(std::cerr, failed_store);
+    return fail();
 }
 
-// The message for a read that did not reach the end of the file.
 int fail_to_read(read_status status, const token_scanner& scanner, store_outcome failed_store)
 {
-    switch (status) {
-    case read_status::unreadable: return fail(cannot_open);
-    case read_status::not_an_integer:
-        return fail(cannot_read, ": ", quote_token(scanner), " on line ", scanner.token_line,
-                    " is not an integer");
-    case read_status::stopped: return fail_to_store(failed_store);
-    case read_status::complete:
-    case read_status::read_error: break;
-    }
-    return fail(cannot_read);
+    write_read_failure(std::cerr, status, scanner, failed_store);
+    return fail();
 }
 
 // The size of the data file when it is a regular file; nothing for a pipe or a
@@ -79,12 +69,12 @@ int report_ages(std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count
     std::error_code error;
     const std::filesystem::file_status kind = std::filesystem::status(data_file_name, error);
     if (std::filesystem::is_directory(kind))
-        return fail(cannot_open);
+        return fail(cannot_open_message);
     // Binary, so that every byte reaches the reader as it is on every system: in
     // text mode Windows would end the file at a byte 0x1A.
     std::ifstream file(data_file_name, std::ios::binary);
     if (!file)
-        return fail(cannot_open);
+        return fail(cannot_open_message);
 
     token_scanner scanner;
     store_outcome failed_store = store_outcome::stored;
@@ -96,7 +86,7 @@ int report_ages(std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count
 
     sort_ages(ages, count);
     if (!write_report(std::cout, count, most_frequent_age(ages, count)))
-        return fail("Failed to write the report");
+        return fail(cannot_write_message);
     return 0;
 }
 

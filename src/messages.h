@@ -1,0 +1,23 @@
+// The messages of a failed run. The driver (main.cpp) writes each one as a
+// single line on standard error; here they are written to any stream, piece
+// by piece, so that saying memory ran out needs none, and so that the tests
+// can read them.
+#pragma once
+
+#include "age_report.h"
+#include "reader/block_reader.h"
+
+#include <ostream>
+
+inline constexpr const char* cannot_open_message = "Failed to open ages.dat";
+inline constexpr const char* cannot_write_message = "Failed to write the report";
+
+// Why the buffer took no more ages: buffer_at_limit, the file holds more than
+// max_age_capacity of them, or out_of_memory. Writes no line end.
+void write_store_failure(std::ostream& out, store_outcome failed_store);
+
+// Why read_ages stopped before the end of the file, from what it reported:
+// its status (anything but complete), the token when that is not an integer,
+// and why the buffer refused when it stopped. Writes no line end.
+void write_read_failure(std::ostream& out, read_status status, const token_scanner& scanner,
+                        store_outcome failed_store);
