@@ -8,9 +8,21 @@ if(NOT DPKG_BUILDFLAGS)
   message(FATAL_ERROR "AGE_REPORT_DPKG_BUILDFLAGS needs dpkg-buildflags (Debian's dpkg-dev)")
 endif()
 
+# A cross build asks for the flags of the machine it builds for, which Debian
+# names by the compiler's GNU triple.
+set(host_arch_setting)
+if(CMAKE_CROSSCOMPILING)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -dumpmachine
+    OUTPUT_VARIABLE triple OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  execute_process(COMMAND dpkg-architecture -t ${triple} -qDEB_HOST_ARCH
+    OUTPUT_VARIABLE host_arch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
+    COMMAND_ERROR_IS_FATAL ANY)
+  set(host_arch_setting DEB_HOST_ARCH=${host_arch})
+endif()
+
 function(age_report_dpkg_flags kind out)
   execute_process(
-    COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
+    COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all ${host_arch_setting}
       ${DPKG_BUILDFLAGS} --get ${kind}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE

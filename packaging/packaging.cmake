@@ -1,7 +1,8 @@
-# What `cmake --install` puts where, and on Windows the zip archive that CPack
-# makes of it. The Debian packages are built from debian/ by dpkg-buildpackage
-# (scripts/release.sh), which installs the same files. The version of all of
-# them is the project's.
+# What `cmake --install` puts where: the usual Unix directories, the Windows
+# zip archive that CPack makes, or with AGE_REPORT_STATIC the directory that
+# scripts/release.sh packs as the archive for any Linux. The Debian packages are
+# built from debian/ by dpkg-buildpackage (scripts/release.sh), which installs
+# the same files. The version of all of them is the project's.
 
 if(WIN32)
   # The tool and its README side by side, as they come out of the archive.
@@ -23,6 +24,13 @@ if(WIN32)
   set(CPACK_PACKAGE_VENDOR "The age_report authors")
   set(CPACK_STRIP_FILES ON)
   include(CPack)
+elseif(AGE_REPORT_STATIC)
+  # The archive for any Linux: everything side by side in one directory, the
+  # manual page as it is, since there is no man directory to put it in.
+  configure_file(man/age_report.1.in man/age_report.1 @ONLY)
+  install(TARGETS age_report RUNTIME DESTINATION .)
+  install(FILES ${PROJECT_BINARY_DIR}/man/age_report.1 README.md debian/copyright debian/changelog
+    DESTINATION .)
 else()
   # Debian package names take no underscore; the command keeps its own name.
   set(package_name age-report)

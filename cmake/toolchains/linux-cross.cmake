@@ -1,5 +1,6 @@
 # Shared part of the Linux cross builds: Debian's cross g++ for TRIPLE, its
-# libraries under /usr/TRIPLE, and qemu-user to run what it builds.
+# libraries under /usr/TRIPLE, and qemu-user to run what it builds, where it is
+# installed: the tests need it (tests/CMakeLists.txt), a release build does not.
 # Set age_report_triple and age_report_qemu before including this file.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_C_COMPILER ${age_report_triple}-gcc)
@@ -9,5 +10,7 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-find_program(age_report_qemu_path ${age_report_qemu} REQUIRED NO_CMAKE_FIND_ROOT_PATH)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${age_report_qemu_path} -L /usr/${age_report_triple})
+find_program(age_report_qemu_path ${age_report_qemu} NO_CMAKE_FIND_ROOT_PATH)
+if(age_report_qemu_path)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${age_report_qemu_path} -L /usr/${age_report_triple})
+endif()
