@@ -17,7 +17,8 @@ if(CMAKE_CROSSCOMPILING)
   execute_process(COMMAND dpkg-architecture -t ${triple} -qDEB_HOST_ARCH
     OUTPUT_VARIABLE host_arch OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET
     COMMAND_ERROR_IS_FATAL ANY)
-  set(host_arch_setting DEB_HOST_ARCH=${host_arch})
+  # CC too, which dpkg checks against the machine named.
+  set(host_arch_setting DEB_HOST_ARCH=${host_arch} CC=${CMAKE_CXX_COMPILER})
 endif()
 
 function(age_report_dpkg_flags kind out)
