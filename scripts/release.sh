@@ -47,7 +47,9 @@ git rev-parse --verify -q HEAD > /dev/null ||
     { echo "$0: builds from a git checkout with at least one commit" >&2; exit 1; }
 SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
 export SOURCE_DATE_EPOCH
-# The tests run on every platform in CI (bash .ci/run); the packages' builds leave them out.
+# The tests run on every platform in CI (bash .ci/run), and in a package build
+# of their own there; the release's builds leave them out (the nocheck option
+# and build profile), which also spares it the other machines' test libraries.
 export DEB_BUILD_OPTIONS=nocheck
 version=$(dpkg-parsechangelog -S Version)
 packages=build/packages
@@ -62,7 +64,8 @@ git archive --format=tar HEAD | tar -x -C "$tree"
 for machine in "${machines[@]}"; do
     echo "=== age-report_${version}_$machine.deb"
     # The build log is kept beside the package, for blhc to check its flags.
-    (cd "$tree" && dpkg-buildpackage --build=binary --no-sign --host-arch="$machine") 2>&1 |
+    (cd "$tree" && dpkg-buildpackage --build=binary --no-sign --build-profiles=nocheck \
+        --host-arch="$machine") 2>&1 |
         tee "build/deb/age-report_${version}_$machine.build"
     mv "build/deb/age-report_${version}_$machine.deb" "$packages/"
 done
