@@ -4,8 +4,9 @@
 #   need_packages cmake g++
 #
 # As root, installs the missing ones with apt-get. As anyone else, stops the
-# script with the one apt-get line that would install them. Without dpkg (not
-# a Debian system) it says that it cannot check and lets the build try.
+# script with the one line of apt-get commands that would install them, the
+# package lists refreshed first, as a fresh system needs. Without dpkg (not a
+# Debian system) it says that it cannot check and lets the build try.
 
 need_packages() {
     if ! command -v dpkg-query > /dev/null; then
@@ -20,7 +21,7 @@ need_packages() {
     ((${#missing[@]})) || return 0
     local install=(apt-get install -y --no-install-recommends "${missing[@]}")
     if ((EUID != 0)); then
-        echo "$0: missing packages; as root, run: ${install[*]}" >&2
+        echo "$0: missing packages; as root, run: apt-get update && ${install[*]}" >&2
         exit 1
     fi
     apt-get update
