@@ -96,5 +96,7 @@ done
 
 echo "=== Windows archive"
 cmake --workflow --preset win64-zip
+# CPack's working copy of the archive's files, which is no part of the release.
+rm -rf "$packages/_CPack_Packages"
 
 (cd "$packages" && sha256sum -- *.deb *.tar.gz *.zip > SHA256SUMS && cat SHA256SUMS)
