@@ -23,7 +23,7 @@ machines=(amd64 arm64 armhf i386)
 static_machines=(x86_64:amd64 aarch64:arm64 armv7:armhf i686:i386 riscv64:riscv64)
 build_machine=$(dpkg --print-architecture)
 
-need_packages git cmake make g++ dpkg-dev debhelper g++-mingw-w64-x86-64-posix
+need_packages git cmake make ninja-build g++ dpkg-dev debhelper g++-mingw-w64-x86-64-posix
 # Each foreign package needs its machine's C and C++ runtime libraries, whose
 # symbol lists give the package's Depends.
 needed=()
