@@ -7,6 +7,44 @@
 # script with the one line of apt-get commands that would install them, the
 # package lists refreshed first, as a fresh system needs. Without dpkg (not a
 # Debian system) it says that it cannot check and lets the build try.
+#
+# Every call that changes what is installed waits its turn when another
+# program holds the package manager (an unattended upgrade, another install):
+# it says so, tries again every few seconds, and gives up with one line after
+# AGE_REPORT_PACKAGE_WAIT seconds (600 unless set).
+
+# What apt-get and dpkg print when another program holds one of their locks.
+package_lock_pattern='Could not get lock|Unable to acquire the dpkg frontend lock|Unable to lock (directory|the administration directory)|is locked by another process|was locked by another process'
+
+# Runs the package manager's COMMAND... and returns its status. While it fails
+# only because another program holds the package manager, which leaves
+# everything as it was, waits and runs it again, saying so once a minute, for
+# up to AGE_REPORT_PACKAGE_WAIT seconds; then stops the script with one line.
+run_package_manager() {
+    local limit=${AGE_REPORT_PACKAGE_WAIT:-600} errors status=0 busy next_word=0
+    local start=$SECONDS
+    errors=$(mktemp)
+    for (( ; ; )); do
+        status=0
+        "$@" 2> "$errors" || status=$?
+        busy=$(grep -m 1 -E "$package_lock_pattern" "$errors" | sed 's/^E: //') || true
+        if ((status == 0)) || [[ -z $busy ]]; then
+            cat "$errors" >&2
+            rm -f "$errors"
+            return "$status"
+        fi
+        if ((SECONDS - start >= limit)); then
+            rm -f "$errors"
+            echo "$0: gave up on $1 after waiting $limit s for the package manager, which another program still holds ($busy); run this again when it is done" >&2
+            exit 1
+        fi
+        if ((SECONDS - start >= next_word)); then
+            echo "$0: waiting for the package manager, which another program holds ($busy); $1 will run when it is free, or give up after $limit s" >&2
+            next_word=$((SECONDS - start + 60))
+        fi
+        sleep 5
+    done
+}
 
 need_packages() {
     if ! command -v dpkg-query > /dev/null; then
@@ -24,8 +62,8 @@ need_packages() {
         echo "$0: missing packages; as root, run: apt-get update && ${install[*]}" >&2
         exit 1
     fi
-    apt-get update
-    DEBIAN_FRONTEND=noninteractive "${install[@]}"
+    run_package_manager apt-get update
+    DEBIAN_FRONTEND=noninteractive run_package_manager "${install[@]}"
 }
 
 # Makes sure dpkg takes packages of the named foreign architectures (for
@@ -47,7 +85,7 @@ need_architectures() {
         exit 1
     fi
     for arch in "${missing[@]}"; do
-        dpkg --add-architecture "$arch"
+        run_package_manager dpkg --add-architecture "$arch"
     done
 }
 
