@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test twice: with g++ (and the end-to-end table again
 # under valgrind's memcheck), then with clang++ under AddressSanitizer and
-# UndefinedBehaviorSanitizer, which also runs the reader under libFuzzer for
-# 60 seconds. Installs with apt-get first what the builds need and the machine
+# UndefinedBehaviorSanitizer, which also runs the reader under libFuzzer on
+# 200,000 inputs. Installs with apt-get first what the builds need and the machine
 # lacks.
 set -euo pipefail
 cd "$(dirname "$0")/.."
