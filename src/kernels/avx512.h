@@ -4,6 +4,11 @@
 // compress instead of a store for each. Its functions carry their own target,
 // so a build for any x86-64 has them; the reader runs on them only where
 // runs_on says this processor can.
+//
+// A test build may define AGE_REPORT_AVX512_EMULATION as the path of a header
+// that gives the same intrinsics in portable code: the kernel is then compiled
+// over those, without a target, and runs on any processor, so that its logic
+// is tested on every CI run whatever the machine (doc/design.md).
 #pragma once
 
 #include "chunk.h"
@@ -11,12 +16,17 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <immintrin.h>
 
+#if defined(AGE_REPORT_AVX512_EMULATION)
+#include AGE_REPORT_AVX512_EMULATION
+#define AGE_REPORT_AVX512_TARGET
+#else
+#include <immintrin.h>
 // The instructions the kernel may use, which runs_on checks for, and with
 // which the reader that runs on it is compiled: BMI1, BMI2 and POPCNT for its
 // bit masks too, which every processor with AVX-512 has.
 #define AGE_REPORT_AVX512_TARGET gnu::target("avx512f,avx512bw,avx512vbmi2,bmi,bmi2,popcnt")
+#endif
 
 namespace avx512_detail {
 
@@ -45,10 +55,15 @@ struct avx512_kernel {
     static constexpr const char* name = "avx512";
     static constexpr short_value_store value_store = short_value_store::packed;
 
+#if defined(AGE_REPORT_AVX512_EMULATION)
+    static constexpr bool on_every_processor = true;
+#else
     static constexpr bool on_every_processor = false;
+#endif
     static constexpr bool runs_on(const processor_features& cpu) noexcept
     {
-        return cpu.avx512f && cpu.avx512bw && cpu.avx512vbmi2 && cpu.bmi1 && cpu.bmi2 && cpu.popcnt;
+        return on_every_processor || (cpu.avx512f && cpu.avx512bw && cpu.avx512vbmi2 && cpu.bmi1 &&
+                                      cpu.bmi2 && cpu.popcnt);
     }
 
     [[AGE_REPORT_AVX512_TARGET]] static chunk_masks classify(const char* chunk) noexcept

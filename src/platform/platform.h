@@ -43,7 +43,9 @@
 #define AGE_REPORT_AVX2 0
 #endif
 
-#if AGE_REPORT_WIDE_X86 && !defined(AGE_REPORT_NO_AVX512)
+// A test build that emulates the AVX-512 intrinsics has the kernel on any
+// processor (src/kernels/avx512.h).
+#if (AGE_REPORT_WIDE_X86 && !defined(AGE_REPORT_NO_AVX512)) || defined(AGE_REPORT_AVX512_EMULATION)
 #define AGE_REPORT_AVX512 1
 #else
 #define AGE_REPORT_AVX512 0
