@@ -1,0 +1,148 @@
+// The reader as the tool calls it, into the age buffer itself: what it hands
+// back to its caller, and the bulk store's check of the room in the buffer.
+#include "age_report.h"
+#include "read_ages.h"
+#include "scan_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <istream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// `count` ages one per line, 0 to 130 over and over.
+std::string ages_one_per_line(std::int32_t count)
+{
+    std::string text;
+    for (std::int32_t i = 0; i < count; ++i)
+        text += std::to_string(i % 131) + "\n";
+    return text;
+}
+
+// The buffer as the driver keeps it, released with the capacity it ends with.
+struct age_buffer {
+    std::int32_t capacity = initial_age_capacity;
+    std::int32_t count = 0;
+    std::int32_t* ages = allocate_age_array(initial_age_capacity);
+
+    age_buffer() = default;
+    age_buffer(const age_buffer&) = delete;
+    age_buffer& operator=(const age_buffer&) = delete;
+    ~age_buffer() { release_age_array(ages, capacity); }
+};
+
+// The capacity a buffer of 2 slots that doubles when full has once `count`
+// ages are in it.
+std::int32_t grown_capacity(std::int32_t count)
+{
+    return count <= initial_age_capacity
+               ? initial_age_capacity
+               : static_cast<std::int32_t>(std::bit_ceil(static_cast<std::uint32_t>(count)));
+}
+
+// The caller releases the array with the capacity the reader hands back, so
+// it must be the capacity of that array, whichever kernel the reader ran.
+// 300,000 ages grow it past 2 MiB, where arrays are aligned to a huge page and
+// released the other way.
+class ReadAgesHandsBack : public testing::TestWithParam<std::int32_t> {};
+
+using age_reader = read_status (*)(std::istream&, std::optional<std::uint64_t>, token_scanner&,
+                                   std::int32_t*&, std::int32_t&, std::int32_t&, store_outcome&);
+
+void expect_buffer_handed_back(std::int32_t count, age_reader read)
+{
+    const std::string text = ages_one_per_line(count);
+    std::istringstream in(text);
+    age_buffer buffer;
+    token_scanner scanner;
+    store_outcome failed_store = store_outcome::stored;
+    const read_status status =
+        read(in, text.size(), scanner, buffer.ages, buffer.capacity, buffer.count, failed_store);
+    ASSERT_EQ(status, read_status::complete);
+    EXPECT_EQ(buffer.count, count);
+    EXPECT_EQ(buffer.capacity, grown_capacity(count));
+    for (std::int32_t i = 0; i < buffer.count; ++i)
+        ASSERT_EQ(buffer.ages[i], i % 131) << "slot " << i;
+}
+
+TEST_P(ReadAgesHandsBack, TheGrownBufferWhole)
+{
+    expect_buffer_handed_back(GetParam(), &read_ages);
+}
+
+TEST_P(ReadAgesHandsBack, TheGrownBufferWholeOnEveryKernel)
+{
+    for_each_kernel([&]<class Kernel>(Kernel) {
+        SCOPED_TRACE(Kernel::name);
+        expect_buffer_handed_back(GetParam(), &read_ages_on<Kernel>);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ReadAgesHandsBack,
+                         testing::Values(0, 1, 2, 3, 64, 1000, 1024, 1025, 300000));
+
+// The bulk store writes a chunk's ages, and may write up to a chunk's worth of
+// slots, after one check of the room: a buffer with fewer free slots than that
+// must take the chunk one age at a time. Here the buffer is the front of a
+// larger array, so that a slot written beyond its capacity shows.
+struct room_case {
+    const char* name;
+    std::int32_t free_slots;
+};
+
+void PrintTo(const room_case& c, std::ostream* out) { *out << c.name; }
+
+class BulkStoreRoom : public testing::TestWithParam<room_case> {};
+
+TEST_P(BulkStoreRoom, NothingIsWrittenPastTheCapacity)
+{
+    constexpr std::int32_t capacity = 100;
+    constexpr std::int32_t beyond = 64;
+    constexpr std::int32_t untouched = -7;
+    const std::int32_t free_slots = GetParam().free_slots;
+    // As many one-digit ages as fit in the free slots, up to a chunk's most,
+    // in one chunk after a chunk of blanks, so that the chunk is taken whole.
+    const std::int32_t count = std::min<std::int32_t>(free_slots, max_short_integers_per_chunk);
+    std::string chunk;
+    for (std::int32_t i = 0; i < count; ++i)
+        chunk += std::to_string(i % 10) + "\n";
+    chunk.resize(chunk_size, ' ');
+    const std::string text = std::string(chunk_size, ' ') + chunk;
+
+    for_each_kernel([&]<class Kernel>(Kernel) {
+        SCOPED_TRACE(Kernel::name);
+        std::vector<std::int32_t> storage(capacity + beyond, untouched);
+        std::int32_t* ages = storage.data();
+        std::int32_t buffer_capacity = capacity;
+        std::int32_t stored = capacity - free_slots;
+        store_outcome failed_store = store_outcome::stored;
+        token_scanner scanner;
+        read_ages_detail::age_sink sink(ages, buffer_capacity, stored, failed_store);
+        ASSERT_EQ(scan_bytes<Kernel>(scanner, text.data(), text.data() + text.size(), sink),
+                  scan_status::more);
+        ASSERT_EQ(ages, storage.data()) << "the buffer grew";
+        EXPECT_EQ(stored, capacity - free_slots + count);
+        for (std::int32_t i = 0; i < count; ++i)
+            EXPECT_EQ(storage[static_cast<std::size_t>(capacity - free_slots + i)], i % 10);
+        for (std::int32_t slot = capacity; slot < capacity + beyond; ++slot)
+            EXPECT_EQ(storage[static_cast<std::size_t>(slot)], untouched) << "slot " << slot;
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Chunks, BulkStoreRoom,
+                         testing::Values(room_case{"one_slot_fewer_than_a_chunk_may_write", 31},
+                                         room_case{"exactly_what_a_chunk_may_write", 32},
+                                         room_case{"one_slot_more", 33}, room_case{"a_few", 5}),
+                         [](const testing::TestParamInfo<room_case>& instance) {
+                             return instance.param.name;
+                         });
+
+}  // namespace
