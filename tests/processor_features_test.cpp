@@ -1,6 +1,8 @@
 // What the program finds this processor has, against what Linux says it has:
 // a processor check that missed an instruction set would leave the reader on
-// a slower kernel, and every other test would still pass.
+// a slower kernel, and every other test would still pass. Run natively: under
+// an emulator that presents another processor (qemu-x86_64 -cpu MODEL),
+// /proc/cpuinfo still describes the host's.
 #include "platform/platform.h"
 #include "platform/processor_features.h"
 
