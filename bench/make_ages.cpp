@@ -1,31 +1,76 @@
-// Writes a benchmark data file to standard output: `count` ages, one per line,
-// uniformly random from 0 to 100, the same for the same count and seed.
+// Writes a benchmark data file to standard output, the same for the same
+// arguments:
+//   make_ages COUNT [SEED] [lines]  COUNT ages one per line, uniformly random
+//                                   from 0 to 100;
+//   make_ages COUNT SEED mixed      COUNT integers, mostly ages from 0 to 130,
+//                                   with negative ones, ones above 130 and
+//                                   ones beyond 32 bits among them, between
+//                                   blanks, tabs and line ends of both kinds.
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
 #include <iostream>
 #include <random>
 #include <string>
+#include <string_view>
+
+namespace {
+
+// One integer of a mixed file: 17 in 20 an age, the others outside 0 to 130.
+std::string mixed_integer(std::mt19937_64& random)
+{
+    const std::uint64_t pick = random();
+    switch (pick % 20) {
+    case 0: {
+        std::string negative(1, '-');
+        negative += std::to_string(1 + (pick >> 8) % 999);
+        return negative;
+    }
+    case 1: return std::to_string(131 + (pick >> 8) % 869);
+    case 2: return std::to_string(4294967296 + (pick >> 8) % 1000000);
+    default: return std::to_string((pick >> 8) % 131);
+    }
+}
+
+std::string_view mixed_whitespace(std::mt19937_64& random)
+{
+    static constexpr std::array<std::string_view, 8> pieces{" ",   "\n", "\t", "\r\n",
+                                                            "   ", "\n", " ",  " \t "};
+    return pieces[random() % pieces.size()];
+}
+
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::cerr << "usage: make_ages COUNT [SEED] > ages.dat\n";
+    if (argc < 2 || argc > 4) {
+        std::cerr << "usage: make_ages COUNT [SEED] [lines|mixed] > ages.dat\n";
         return 2;
     }
     const std::uint64_t count = std::strtoull(argv[1], nullptr, 10);
-    const std::uint64_t seed = argc == 3 ? std::strtoull(argv[2], nullptr, 10) : 20261214;
+    const std::uint64_t seed = argc >= 3 ? std::strtoull(argv[2], nullptr, 10) : 20261214;
+    const std::string_view kind = argc == 4 ? argv[3] : "lines";
+    if (kind != "lines" && kind != "mixed") {
+        std::cerr << "make_ages: the kind of file is lines or mixed, not " << kind << "\n";
+        return 2;
+    }
     std::mt19937_64 random(seed);
     std::uniform_int_distribution<int> age(0, 100);
 
     std::string chunk;
     chunk.reserve(1 << 20);
     for (std::uint64_t i = 0; i < count; ++i) {
-        char digits[4];
-        const auto end = std::to_chars(digits, digits + sizeof digits, age(random)).ptr;
-        chunk.append(digits, end);
-        chunk += '\n';
-        if (chunk.size() >= (1 << 20) - 8) {
+        if (kind == "mixed") {
+            chunk += mixed_integer(random);
+            chunk += mixed_whitespace(random);
+        } else {
+            char digits[4];
+            const auto end = std::to_chars(digits, digits + sizeof digits, age(random)).ptr;
+            chunk.append(digits, end);
+            chunk += '\n';
+        }
+        if (chunk.size() >= (1 << 20) - 32) {
             std::cout.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
             chunk.clear();
         }

@@ -1,0 +1,156 @@
+#!/usr/bin/env bash
+# Holds the tool's speed by counts that do not vary from run to run: the
+# instructions its own code executes for each integer of two generated files
+# (callgrind; libc, libstdc++ and the loader are left out, since which of their
+# routines runs depends on the processor and its caches), and the page faults
+# of a large run, against the budgets in bench/instruction_budgets.txt. Once
+# for each kernel that valgrind runs on this processor: the build as it ships
+# (build/release, on the AVX2 kernel, which it must pick here: valgrind has no
+# AVX-512), the SSE2 build and the portable build. A figure above its budget
+# fails, with both figures; one well below it says that the budget can come
+# down. Installs with apt-get first what it needs and the machine lacks.
+#
+#   bash bench/instruction_budgets.sh            check, as CI does
+#   bash bench/instruction_budgets.sh --measure  print the figures as budget lines
+set -euo pipefail
+cd "$(dirname "$0")/.."
+source scripts/packages.sh
+
+budgets=bench/instruction_budgets.txt
+work=build/budgets
+integers=1000000
+fault_ages=20000000
+# A budget is the measured figure and this much more, in per cent: for the
+# instructions, enough for a compiler's reshuffle, not for a kernel left out or
+# a slower one picked; for the page faults, which move by a few from run to
+# run, enough for a moment's shortage of huge pages, not for huge pages of the
+# wrong size or none.
+instruction_margin=2
+fault_margin=25
+
+fail() {
+    echo "$0: $*" >&2
+    exit 1
+}
+
+measure=false
+[[ ${1-} == --measure ]] && measure=true
+
+# The budgets are for the x86-64 processors with AVX2, BMI1, BMI2 and POPCNT,
+# on which valgrind presents the same processor whatever the host: every one
+# from 2015 on.
+flags=" $(grep -m 1 '^flags' /proc/cpuinfo 2> /dev/null | cut -d : -f 2) "
+for flag in avx2 bmi1 bmi2 popcnt; do
+    if [[ $(uname -m) != x86_64 || $flags != *" $flag "* ]]; then
+        echo "$0: the budgets are for x86-64 processors with AVX2, BMI1, BMI2 and POPCNT, and this one lacks $flag: nothing to check"
+        exit 0
+    fi
+done
+
+need_packages "${build_packages[@]}" libbenchmark-dev valgrind time
+for preset in release bench-sse2 bench-portable; do
+    cmake --workflow --preset "$preset" > /dev/null
+done
+cmake --preset bench > /dev/null
+cmake --build --preset bench --target make_ages > /dev/null
+compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/release/CMakeCache.txt)
+compiler="$(basename "$compiler") $("$compiler" -dumpversion | cut -d . -f 1)"
+compiler=${compiler/#c++ /g++ }
+
+mkdir -p "$work/lines" "$work/mixed" "$work/faults"
+build/bench/bench/make_ages "$integers" 20261218 lines > "$work/lines/ages.dat"
+build/bench/bench/make_ages "$integers" 20261218 mixed > "$work/mixed/ages.dat"
+
+# The instructions that the functions of BINARY itself executed, from the
+# callgrind output file OUT: the cost lines of each function under its object
+# (ob=, whose name an earlier ob= or cob= may give), leaving out the inclusive
+# costs of its calls (the line after calls=).
+own_instructions() {
+    local binary=$1 out=$2
+    awk -v binary="$binary" '
+        function name(spec,    id) {
+            if (match(spec, /^\([0-9]+\)/)) {
+                id = substr(spec, 1, RLENGTH)
+                spec = substr(spec, RLENGTH + 1)
+                sub(/^ /, "", spec)
+                if (spec != "") names[id] = spec
+                return names[id]
+            }
+            return spec
+        }
+        /^ob=/ { object = name(substr($0, 4)); next }
+        /^cob=/ { name(substr($0, 5)); next }
+        /^calls=/ { call_cost = 1; next }
+        /^[0-9+*-]/ {
+            if (call_cost) { call_cost = 0; next }
+            if (object == binary) own += $2
+            next
+        }
+        END { printf "%d\n", own }
+    ' "$out"
+}
+
+# The budget line for KIND (instructions or page_faults) and the rest of its key.
+budget_of() {
+    awk -v key="$*" '!/^#/ && NF { line = $0; n = split(key, k, " ");
+        for (i = 1; i <= n; i++) if ($i != k[i]) next; print $(NF - 1), $NF; exit }' "$budgets"
+}
+
+over=0
+report() {
+    local key=$1 measured=$2 margin=$3 figures budget recorded
+    figures=$(budget_of "$key") || true
+    if $measure; then
+        budget=$(awk -v m="$measured" -v p="$margin" 'BEGIN { printf "%.3f", m * (1 + p / 100) }')
+        echo "$key $measured $budget"
+        return
+    fi
+    [[ -n $figures ]] || fail "no budget for \"$key\" in $budgets (measured: $measured); add one with --measure"
+    read -r recorded budget <<< "$figures"
+    if awk -v m="$measured" -v b="$budget" 'BEGIN { exit !(m > b) }'; then
+        echo "OVER   $key: $measured, above the budget of $budget (measured $recorded when it was set)"
+        over=$((over + 1))
+    elif awk -v m="$measured" -v r="$recorded" -v p="$margin" 'BEGIN { exit !(m < r * (1 - p / 100)) }'; then
+        echo "UNDER  $key: $measured, below the $recorded the budget of $budget was set from: lower it (bash $0 --measure)"
+    else
+        echo "within $key: $measured (budget $budget)"
+    fi
+}
+
+builds=(release:avx2 bench-sse2:sse2 bench-portable:portable)
+for pair in "${builds[@]}"; do
+    build=${pair%%:*} kernel=${pair#*:}
+    binary=$PWD/build/$build/age_report
+    for file in lines mixed; do
+        out=$PWD/$work/callgrind.$build.$file
+        (cd "$work/$file" && valgrind --tool=callgrind --callgrind-out-file="$out" \
+            "$binary" > /dev/null 2> callgrind.log) || fail "$binary under callgrind failed on $work/$file"
+        instructions=$(own_instructions "$binary" "$out")
+        per_integer=$(awk -v i="$instructions" -v n="$integers" 'BEGIN { printf "%.3f", i / n }')
+        report "instructions $build $kernel $file $compiler" "$per_integer" "$instruction_margin"
+    done
+done
+
+# Page faults: with huge pages for the large buffers, a run of 20 million ages
+# takes under a thousand; with none, or of the wrong size, several thousand.
+# Only where Linux gives transparent huge pages to a program that asks for
+# them; the fewest of three runs, so that a moment without free huge pages
+# does not count.
+thp=$(cat /sys/kernel/mm/transparent_hugepage/enabled 2> /dev/null || true)
+if [[ $thp == *"[always]"* || $thp == *"[madvise]"* ]]; then
+    build/bench/bench/make_ages "$fault_ages" 20261218 lines > "$work/faults/ages.dat"
+    tool=$PWD/build/release/age_report
+    fewest=
+    for run in 1 2 3; do
+        (cd "$work/faults" && /usr/bin/time -f %R -o faults.txt "$tool" > /dev/null) ||
+            fail "$tool failed on $work/faults"
+        faults=$(cat "$work/faults/faults.txt")
+        [[ -z $fewest || $faults -lt $fewest ]] && fewest=$faults
+    done
+    report "page_faults release lines_20M" "$fewest" "$fault_margin"
+else
+    echo "$0: this system gives no transparent huge pages ($thp): the page faults are not checked"
+fi
+
+((over == 0)) || fail "$over figure(s) above their budgets (above)"
+$measure || echo "Every figure is within its budget."
