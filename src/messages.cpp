@@ -25,6 +25,9 @@ void write_read_failure(std::ostream& out, read_status status, const token_scann
             << " is not an integer";
         return;
     case read_status::stopped: write_store_failure(out, failed_store); return;
+    case read_status::ends_mid_character:
+        out << cannot_read << ": it ends in the middle of a UTF-16 character";
+        return;
     case read_status::complete:
     case read_status::read_error: break;
     }

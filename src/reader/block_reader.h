@@ -1,10 +1,12 @@
 // Reading a stream to its end in fixed-size blocks, each scanned for integers,
-// after a UTF-8 byte order mark at its very start.
+// after a UTF-8 byte order mark at its very start, or as UTF-16 text after a
+// UTF-16 one.
 #pragma once
 
 #include "../kernels/kernels.h"
 #include "chunk_scan.h"
 #include "integer_tokens.h"
+#include "utf16_text.h"
 
 #include <array>
 #include <cerrno>
@@ -21,6 +23,8 @@ enum class read_status {
     read_error,      // a read failed after part of the stream had been read
     not_an_integer,  // the scanner describes the offending token
     stopped,         // on_integer asked to stop
+    // UTF-16 text that ends in the middle of a code unit: an odd number of bytes
+    ends_mid_character,
 };
 
 // The UTF-8 encoding of U+FEFF, which Windows editors and spreadsheet exports
@@ -41,8 +45,79 @@ inline std::size_t byte_order_mark_size(const char* first, const char* last) noe
     return size;
 }
 
+namespace reader_detail {
+
+// One read of up to a block from the stream.
+struct block_read {
+    std::size_t size = 0;  // the bytes it put in the block
+    bool failed = false;   // the read failed (see read_integers)
+    bool at_end = false;   // the stream ended with these bytes
+};
+
+// Reads the next block of `in`, which has given `bytes_before` bytes so far.
+inline block_read read_block(std::istream& in, std::array<char, read_block_size>& block,
+                             std::uint64_t bytes_before, std::optional<std::uint64_t> expected_size)
+{
+    // istream::read turns a throwing stream buffer (libstdc++'s file buffer
+    // on a directory, say) into the bad bit.
+    errno = 0;
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    const auto got = static_cast<std::size_t>(in.gcount());
+    const bool ended_short = in.eof() && expected_size && bytes_before + got < *expected_size;
+    const bool ended_in_error = in.eof() && errno == EIO;
+    return {got, in.bad() || ended_short || ended_in_error, in.eof()};
+}
+
+// The read status of a scan that ended before the end of the stream.
+inline read_status stopped_scan(scan_status status) noexcept
+{
+    return status == scan_status::not_an_integer ? read_status::not_an_integer
+                                                 : read_status::stopped;
+}
+
+// The rest of read_integers for a stream that starts with a UTF-16 byte order
+// mark, in the `order` it names: `block` holds the first block as `read` read
+// it, mark included. Each block's code units are turned into UTF-8 (see
+// reader/utf16_text.h), which is scanned as any other text is. A UTF-8 byte
+// order mark in that text is not skipped: it is a character like any other
+// there.
+template <class Kernel, class OnInteger>
+read_status read_utf16_integers(std::istream& in, std::array<char, read_block_size>& block,
+                                block_read read, utf16_byte_order order, token_scanner& s,
+                                OnInteger& on_integer, std::optional<std::uint64_t> expected_size)
+{
+    std::array<char, utf8_size_bound(read_block_size)> text;
+    utf16_decoder decoder{order};
+    const char* first = block.data() + utf16_byte_order_mark_size;
+    std::uint64_t bytes_read = 0;
+    for (;;) {
+        bytes_read += read.size;
+        char* text_end = convert_utf16(decoder, first, block.data() + read.size, text.data());
+        // Half a code unit at the end leaves open whether a high surrogate
+        // before it had its low one.
+        if (read.at_end && !decoder.has_half_unit)
+            text_end = finish_utf16(decoder, text_end);
+        scan_status status = scan_bytes<Kernel>(s, text.data(), text_end, on_integer);
+        if (status != scan_status::more)
+            return stopped_scan(status);
+        if (read.at_end) {
+            if (decoder.has_half_unit)
+                return read_status::ends_mid_character;
+            status = finish_scan(s, on_integer);
+            return status == scan_status::more ? read_status::complete : stopped_scan(status);
+        }
+        read = read_block(in, block, bytes_read, expected_size);
+        if (read.failed)
+            return read_status::read_error;
+        first = block.data();
+    }
+}
+
+}  // namespace reader_detail
+
 // Reads `in` to its end in blocks of read_block_size bytes and scans them,
-// after a UTF-8 byte order mark at the very start, which is skipped.
+// after a UTF-8 byte order mark at the very start, which is skipped. A stream
+// that starts with a UTF-16 byte order mark is read as that text instead.
 // Some stream buffers (libc++'s file buffer) report a read error as the end of
 // the stream, so an end is a failed read too when it comes before
 // `expected_size` bytes, the stream's size when it is known (a regular
@@ -52,30 +127,29 @@ template <class Kernel = build_kernel, class OnInteger>
 read_status read_integers(std::istream& in, token_scanner& s, OnInteger on_integer,
                           std::optional<std::uint64_t> expected_size = std::nullopt)
 {
+    using reader_detail::stopped_scan;
     std::array<char, read_block_size> block;
     std::uint64_t bytes_read = 0;
     for (;;) {
-        // istream::read turns a throwing stream buffer (libstdc++'s file buffer
-        // on a directory, say) into the bad bit.
-        errno = 0;
-        in.read(block.data(), static_cast<std::streamsize>(block.size()));
-        const auto got = static_cast<std::size_t>(in.gcount());
-        const bool ended_short = in.eof() && expected_size && bytes_read + got < *expected_size;
-        const bool ended_in_error = in.eof() && errno == EIO;
-        if (in.bad() || ended_short || ended_in_error)
-            return bytes_read + got == 0 ? read_status::unreadable : read_status::read_error;
+        const reader_detail::block_read read =
+            reader_detail::read_block(in, block, bytes_read, expected_size);
+        if (read.failed)
+            return bytes_read + read.size == 0 ? read_status::unreadable : read_status::read_error;
         const char* first = block.data();
-        if (bytes_read == 0)
-            first += byte_order_mark_size(first, first + got);
-        bytes_read += got;
-        scan_status status = scan_bytes<Kernel>(s, first, block.data() + got, on_integer);
-        if (status == scan_status::more && in.eof())
+        const char* const last = first + read.size;
+        if (bytes_read == 0) {
+            if (const std::optional<utf16_byte_order> order = utf16_byte_order_of(first, last))
+                return reader_detail::read_utf16_integers<Kernel>(in, block, read, *order, s,
+                                                                  on_integer, expected_size);
+            first += byte_order_mark_size(first, last);
+        }
+        bytes_read += read.size;
+        scan_status status = scan_bytes<Kernel>(s, first, last, on_integer);
+        if (status == scan_status::more && read.at_end)
             status = finish_scan(s, on_integer);
-        if (status == scan_status::not_an_integer)
-            return read_status::not_an_integer;
-        if (status == scan_status::stopped)
-            return read_status::stopped;
-        if (in.eof())
+        if (status != scan_status::more)
+            return stopped_scan(status);
+        if (read.at_end)
             return read_status::complete;
     }
 }
