@@ -34,6 +34,10 @@ INSTANTIATE_TEST_SUITE_P(
                                  store_outcome::stored, "Failed to open ages.dat"},
                     message_case{"a_later_read_failed", read_status::read_error,
                                  store_outcome::stored, "Failed to read ages.dat"},
+                    message_case{"utf16_text_cut_in_half_a_character",
+                                 read_status::ends_mid_character, store_outcome::stored,
+                                 "Failed to read ages.dat: it ends in the middle of a UTF-16 "
+                                 "character"},
                     message_case{"more_ages_than_a_32_bit_count", read_status::stopped,
                                  store_outcome::buffer_at_limit,
                                  "Failed to read ages.dat: it holds more than 2147483647 ages"},

@@ -191,10 +191,36 @@ TEST_P(RandomIntegerFiles, KeptInBulkAsOneAtATime)
     });
 }
 
+// The same text in UTF-16, after either byte order mark, as the stream reader
+// reads the UTF-8.
+void expect_read_from_utf16_as_from_utf8(const std::string& text)
+{
+    for_each_kernel([&]<class Kernel>(Kernel) {
+        SCOPED_TRACE(Kernel::name);
+        std::istringstream utf8_in(text);
+        const read_result from_utf8 = read_all<Kernel>(utf8_in);
+        for (const utf16_byte_order order :
+             {utf16_byte_order::little_endian, utf16_byte_order::big_endian}) {
+            SCOPED_TRACE(order == utf16_byte_order::little_endian ? "little-endian" : "big-endian");
+            std::istringstream utf16_in(utf16_bytes(utf16_of_utf8(text), order));
+            const read_result from_utf16 = read_all<Kernel>(utf16_in);
+            EXPECT_EQ(from_utf16.status, from_utf8.status);
+            EXPECT_EQ(from_utf16.values, from_utf8.values);
+            EXPECT_EQ(from_utf16.quoted, from_utf8.quoted);
+            EXPECT_EQ(from_utf16.token_line, from_utf8.token_line);
+        }
+    });
+}
+
+TEST_P(RandomIntegerFiles, ReadFromUtf16AsFromUtf8)
+{
+    expect_read_from_utf16_as_from_utf8(random_integer_file(GetParam()));
+}
+
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomIntegerFiles, testing::ValuesIn(random_file_cases()));
 
 // Tokens that are not integers, each somewhere in a long file of ages.
-const std::array<std::string, 10> not_integers{"12abc",
+const std::array<std::string, 11> not_integers{"12abc",
                                                "-",
                                                "+",
                                                "+-3",
@@ -203,32 +229,49 @@ const std::array<std::string, 10> not_integers{"12abc",
                                                std::string(45, '4') + "x",
                                                std::string("\x01", 1),
                                                "\xc3\xa9",
-                                               std::string(70, 'z')};
+                                               std::string(70, 'z'),
+                                               "4\xf0\x9f\x98\x80"};
+
+struct file_with_a_bad_token {
+    std::string text;
+    std::size_t tokens_before;  // the integer tokens before the bad one
+};
+
+// A long file of ages with a token that is not an integer somewhere in it.
+// Integers follow the token, so that it is met in the middle of a block, not
+// at its end.
+file_with_a_bad_token long_file_with_a_bad_token(unsigned seed)
+{
+    random_bytes rng(seed);
+    const bool long_runs = seed % 2 == 0;
+    file_with_a_bad_token file{"", pick(rng, 5000)};
+    for (std::size_t i = 0; i < file.tokens_before; ++i)
+        file.text += integer_token(rng, file_kind::ages_one_per_line) + whitespace(rng, long_runs);
+    file.text += not_integers[seed % not_integers.size()];
+    for (std::size_t i = 0; i < 100; ++i)
+        file.text += whitespace(rng, long_runs) + integer_token(rng, file_kind::ages_one_per_line);
+    return file;
+}
 
 class NotAnIntegerInALongFile : public testing::TestWithParam<unsigned> {};
 
 // The chunked scan reports the same token, quoted the same way, on the same
-// line, as the byte-by-byte scan, after the same values. Integers follow the
-// token, so that it is met in the middle of a block, not at its end.
+// line, as the byte-by-byte scan, after the same values.
 TEST_P(NotAnIntegerInALongFile, IsReportedAsByteByByte)
 {
-    random_bytes rng(GetParam());
-    const bool long_runs = GetParam() % 2 == 0;
-    std::string text;
-    const std::size_t tokens_before = pick(rng, 5000);
-    for (std::size_t i = 0; i < tokens_before; ++i)
-        text += integer_token(rng, file_kind::ages_one_per_line) + whitespace(rng, long_runs);
-    text += not_integers[GetParam() % not_integers.size()];
-    for (std::size_t i = 0; i < 100; ++i)
-        text += whitespace(rng, long_runs) + integer_token(rng, file_kind::ages_one_per_line);
-
+    const file_with_a_bad_token file = long_file_with_a_bad_token(GetParam());
     for_each_kernel([&]<class Kernel>(Kernel) {
         SCOPED_TRACE(Kernel::name);
-        const scan_result chunked = scan_in_blocks<Kernel>(text);
+        const scan_result chunked = scan_in_blocks<Kernel>(file.text);
         EXPECT_EQ(chunked.status, scan_status::not_an_integer);
-        EXPECT_EQ(chunked.values.size(), tokens_before);
-        EXPECT_EQ(chunked, scan_in_blocks<Kernel>(text, cuts_every(text.size(), 1)));
+        EXPECT_EQ(chunked.values.size(), file.tokens_before);
+        EXPECT_EQ(chunked, scan_in_blocks<Kernel>(file.text, cuts_every(file.text.size(), 1)));
     });
+}
+
+TEST_P(NotAnIntegerInALongFile, IsReportedFromUtf16AsFromUtf8)
+{
+    expect_read_from_utf16_as_from_utf8(long_file_with_a_bad_token(GetParam()).text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, NotAnIntegerInALongFile, testing::Range(1u, 41u));

@@ -182,6 +182,96 @@ read_result read_all(std::istream& in, std::optional<std::uint64_t> expected_siz
     return result;
 }
 
+// The bytes of the UTF-16 code units `units` in `order`, after its byte order
+// mark unless `with_mark` is false.
+inline std::string utf16_bytes(std::u16string_view units, utf16_byte_order order,
+                               bool with_mark = true)
+{
+    const bool little = order == utf16_byte_order::little_endian;
+    std::string bytes;
+    if (with_mark)
+        bytes = little ? "\xFF\xFE" : "\xFE\xFF";
+    for (const char16_t unit : units) {
+        const auto high = static_cast<char>(static_cast<unsigned char>(unit >> 8));
+        const auto low = static_cast<char>(static_cast<unsigned char>(unit & 0xFF));
+        bytes += little ? low : high;
+        bytes += little ? high : low;
+    }
+    return bytes;
+}
+
+// The UTF-16 code units of `text`, which must be valid UTF-8.
+inline std::u16string utf16_of_utf8(std::string_view text)
+{
+    std::u16string units;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t character = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            character = character << 6 | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += length;
+        if (character < 0x10000) {
+            units += static_cast<char16_t>(character);
+        } else {
+            units += static_cast<char16_t>(0xD800 + ((character - 0x10000) >> 10));
+            units += static_cast<char16_t>(0xDC00 + ((character - 0x10000) & 0x3FF));
+        }
+    }
+    return units;
+}
+
+// The UTF-8 of the UTF-16 code units `units`, read plainly: a surrogate
+// pair as its character, and a surrogate without its other half as U+FFFD.
+inline std::string utf8_of_utf16(std::u16string_view units)
+{
+    auto is_high = [](char32_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; };
+    auto is_low = [](char32_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; };
+    std::string text;
+    for (std::size_t i = 0; i < units.size(); ++i) {
+        char32_t character = units[i];
+        if (is_high(character) && i + 1 < units.size() && is_low(units[i + 1])) {
+            character = 0x10000 + ((character - 0xD800) << 10) + (units[i + 1] - 0xDC00);
+            ++i;
+        } else if (is_high(character) || is_low(character)) {
+            character = 0xFFFD;
+        }
+        auto put = [&](char32_t byte) {
+            text += static_cast<char>(static_cast<unsigned char>(byte));
+        };
+        if (character < 0x80) {
+            put(character);
+        } else if (character < 0x800) {
+            put(0xC0 | character >> 6);
+            put(0x80 | (character & 0x3F));
+        } else if (character < 0x10000) {
+            put(0xE0 | character >> 12);
+            put(0x80 | (character >> 6 & 0x3F));
+            put(0x80 | (character & 0x3F));
+        } else {
+            put(0xF0 | character >> 18);
+            put(0x80 | (character >> 12 & 0x3F));
+            put(0x80 | (character >> 6 & 0x3F));
+            put(0x80 | (character & 0x3F));
+        }
+    }
+    return text;
+}
+
+// The code units of the UTF-16 bytes `bytes`, without a byte order mark, in
+// `order`; a last byte of half a unit is left out.
+inline std::u16string utf16_units(std::string_view bytes, utf16_byte_order order)
+{
+    const bool little = order == utf16_byte_order::little_endian;
+    std::u16string units;
+    for (std::size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const auto first = static_cast<unsigned char>(bytes[i]);
+        const auto second = static_cast<unsigned char>(bytes[i + 1]);
+        units += static_cast<char16_t>(little ? second << 8 | first : first << 8 | second);
+    }
+    return units;
+}
+
 // Cuts after every `block_size` bytes of a text of `size` bytes.
 inline std::vector<std::size_t> cuts_every(std::size_t size, std::size_t block_size)
 {

@@ -11,10 +11,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -248,6 +250,39 @@ run_options with_stdout(run_options options, stdout_target target)
 const std::string forty_a(40, 'a');
 const std::string bom = "\xEF\xBB\xBF";  // a UTF-8 byte order mark
 
+// The bytes whose values are `values`.
+std::string bytes_of(std::initializer_list<unsigned char> values)
+{
+    std::string bytes;
+    for (const unsigned char value : values)
+        bytes += static_cast<char>(value);
+    return bytes;
+}
+
+// `"20 30 30 40" > ages.dat` in Windows PowerShell 5.1: UTF-16 little-endian
+// after its byte order mark, with a carriage return and a line feed.
+const std::string powershell_file =
+    bytes_of({0xFF, 0xFE, 0x32, 0x00, 0x30, 0x00, 0x20, 0x00, 0x33, 0x00, 0x30, 0x00, 0x20, 0x00,
+              0x33, 0x00, 0x30, 0x00, 0x20, 0x00, 0x34, 0x00, 0x30, 0x00, 0x0D, 0x00, 0x0A, 0x00});
+// The same text in UTF-16 big-endian.
+const std::string powershell_file_big_endian =
+    bytes_of({0xFE, 0xFF, 0x00, 0x32, 0x00, 0x30, 0x00, 0x20, 0x00, 0x33, 0x00, 0x30, 0x00, 0x20,
+              0x00, 0x33, 0x00, 0x30, 0x00, 0x20, 0x00, 0x34, 0x00, 0x30, 0x00, 0x0D, 0x00, 0x0A});
+
+// The code units `units` in UTF-16 little-endian, after its byte order mark
+// unless `with_mark` is false.
+std::string utf16le(std::u16string_view units, bool with_mark = true)
+{
+    std::string bytes = with_mark ? "\xFF\xFE" : "";
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(static_cast<unsigned char>(unit & 0xFF));
+        bytes += static_cast<char>(static_cast<unsigned char>(unit >> 8));
+    }
+    return bytes;
+}
+
+const std::u16string high_surrogate = u"\xD800";  // half of a surrogate pair
+
 // A hundred lines of the oldest age: enough for whole 64-byte chunks, whose
 // ages are stored in bulk.
 std::string hundred_oldest_ages()
@@ -313,6 +348,20 @@ INSTANTIATE_TEST_SUITE_P(
                  failed},
         e2e_case{"part_of_a_byte_order_mark", file(bom.substr(0, 2) + "20\n"), "",
                  "Failed to read ages.dat: \"\\xEF\\xBB20\" on line 1 is not an integer\n", failed},
+        // UTF-16 with a byte order mark, as Windows writes text
+        e2e_case{"utf16_as_powershell_writes_it", file(powershell_file), report(4, "30"), "", 0},
+        e2e_case{"utf16_big_endian", file(powershell_file_big_endian), report(4, "30"), "", 0},
+        e2e_case{"utf16_byte_order_mark_alone", file("\xFE\xFF"), report(0, "none"), "", 0},
+        e2e_case{"utf16_cut_in_half_a_character", file(powershell_file.substr(0, 27)), "",
+                 "Failed to read ages.dat: it ends in the middle of a UTF-16 character\n", failed},
+        e2e_case{"utf16_token_quoted_in_utf8", file(utf16le(u"20\r\n30 caf\u00E9\r\n")), "",
+                 "Failed to read ages.dat: \"caf\\xC3\\xA9\" on line 2 is not an integer\n",
+                 failed},
+        e2e_case{"utf16_half_a_surrogate_pair", file(utf16le(u"5 6" + high_surrogate + u"\r\n")),
+                 "", "Failed to read ages.dat: \"6\\xEF\\xBF\\xBD\" on line 1 is not an integer\n",
+                 failed},
+        e2e_case{"utf16_without_a_byte_order_mark", file(utf16le(u"20 30\r\n", false)), "",
+                 "Failed to read ages.dat: \"2\\x000\\x00\" on line 1 is not an integer\n", failed},
         // Cannot write
         e2e_case{"full_device", with_stdout(file("1 2 2"), stdout_target::dev_full), "",
                  "Failed to write the report\n", failed},

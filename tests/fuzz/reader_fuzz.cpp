@@ -1,11 +1,16 @@
 // libFuzzer target: the block reader on arbitrary bytes, judged against a
-// plain reading of the token rules and against repeated >>.
+// plain reading of the token rules and against repeated >>, and the stream
+// reader, the tool's own way in, on a file that starts with a UTF-16 byte
+// order mark, judged against the reading of its text converted plainly to
+// UTF-8.
 #include "../scan_helpers.h"
 #include "reader/block_reader.h"
+#include "reader/utf16_text.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -108,6 +113,50 @@ bool stream_reads_as_blocks(const std::string& text, const scan_result& after_ma
            read.quoted == after_mark.quoted && read.token_line == after_mark.line;
 }
 
+// The stream reader on `text`, which starts with a UTF-16 byte order mark for
+// `order`: what the scan makes of the code units after it converted plainly
+// to UTF-8, which the rules read plainly too. Half a code unit at the end
+// ends the reading once the text before it is scanned, unless that stops at
+// a token first; the token open there is not taken, and a high surrogate
+// just before it, which what was cut off might have paired, is left out.
+template <class Kernel>
+bool utf16_reads_as_converted(const std::string& text, utf16_byte_order order)
+{
+    const std::string_view after_mark = std::string_view(text).substr(utf16_byte_order_mark_size);
+    std::u16string units = utf16_units(after_mark, order);
+    const bool cut = after_mark.size() % 2 != 0;
+    if (cut && !units.empty() && units.back() >= 0xD800 && units.back() <= 0xDBFF)
+        units.pop_back();
+    const std::string converted = utf8_of_utf16(units);
+
+    read_result expected;
+    if (cut) {
+        token_scanner scanner;
+        auto collect = [&](std::int64_t value) {
+            expected.values.push_back(value);
+            return true;
+        };
+        const scan_status status = scan_bytes<Kernel>(scanner, converted.data(),
+                                                      converted.data() + converted.size(), collect);
+        expected.status = status == scan_status::more ? read_status::ends_mid_character
+                                                      : read_status::not_an_integer;
+        if (status == scan_status::not_an_integer) {
+            expected.quoted = quote_token(scanner);
+            expected.token_line = scanner.token_line;
+        }
+    } else {
+        const scan_result whole = scan_in_blocks<Kernel>(converted);
+        require(same_judgement(whole, plain_reading(converted)));
+        const bool complete = whole.status == scan_status::more;
+        expected = {complete ? read_status::complete : read_status::not_an_integer, whole.values,
+                    whole.quoted, whole.line};
+    }
+    std::istringstream in(text);
+    const read_result read = read_all<Kernel>(in);
+    return read.status == expected.status && read.values == expected.values &&
+           read.quoted == expected.quoted && read.token_line == expected.token_line;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -115,6 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     const scan_result plain = plain_reading(text);
     const std::size_t mark = byte_order_mark_size(text.data(), text.data() + size);
+    const std::optional<utf16_byte_order> utf16 =
+        utf16_byte_order_of(text.data(), text.data() + size);
     for_each_kernel([&]<class Kernel>(Kernel) {
         const scan_result whole = scan_in_blocks<Kernel>(text);
         require(same_judgement(whole, plain));
@@ -126,8 +177,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         require((scan_kept_in_bulk<Kernel, 130>(text, {}, 3)) == values_up_to(whole.values, 130));
         require((scan_kept_in_bulk<Kernel, 199>(text, cuts_every(size, 72), 5)) ==
                 values_up_to(whole.values, 199));
-        require(stream_reads_as_blocks<Kernel>(
-            text, mark == 0 ? whole : scan_in_blocks<Kernel>(std::string_view(text).substr(mark))));
+        if (utf16)
+            require(utf16_reads_as_converted<Kernel>(text, *utf16));
+        else
+            require(stream_reads_as_blocks<Kernel>(
+                text,
+                mark == 0 ? whole : scan_in_blocks<Kernel>(std::string_view(text).substr(mark))));
     });
     return 0;
 }
