@@ -253,6 +253,16 @@ TEST(ReadIntegers, AFailedLaterReadIsAReadError)
     EXPECT_GE(result.values.size(), 1u);
 }
 
+TEST(ReadIntegers, AFailedLaterReadOfUtf16IsAReadError)
+{
+    failing_buffer buffer(
+        utf16_bytes(utf16_of_utf8(repeated("5 ", read_block_size)), utf16_byte_order::big_endian));
+    std::istream in(&buffer);
+    const read_result result = read_all(in);
+    EXPECT_EQ(result.status, read_status::read_error);
+    EXPECT_GE(result.values.size(), 1u);
+}
+
 TEST(ReadIntegers, AnEndLeftByAFailedFirstReadMeansUnreadable)
 {
     failing_as_end_buffer buffer("");
@@ -355,6 +365,29 @@ INSTANTIATE_TEST_SUITE_P(
         expected_size_case{"short_within_the_first_block", 100, 4096, read_status::read_error},
         expected_size_case{"nothing_read", 0, 4096, read_status::unreadable},
         expected_size_case{"empty_file", 0, 0, read_status::complete}),
+    [](const testing::TestParamInfo<expected_size_case>& instance) { return instance.param.name; });
+
+// The same for a file in UTF-16, whose bytes after its byte order mark are
+// counted as they are read, block after block.
+class ExpectedSizeOfUtf16 : public testing::TestWithParam<expected_size_case> {};
+
+TEST_P(ExpectedSizeOfUtf16, AnEndBeforeItIsAFailedRead)
+{
+    // The mark, and "5\n" in two code units at a time.
+    const std::size_t lines = (GetParam().bytes - 2) / 4;
+    ending_buffer buffer(
+        utf16_bytes(utf16_of_utf8(repeated("5\n", lines)), utf16_byte_order::little_endian));
+    std::istream in(&buffer);
+    EXPECT_EQ(read_all(in, GetParam().expected_size).status, GetParam().status);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExpectedSizeOfUtf16,
+    testing::Values(
+        expected_size_case{"reached", 200002, 200002, read_status::complete},
+        expected_size_case{"passed_as_the_file_grew", 200002, 100, read_status::complete},
+        expected_size_case{"one_byte_short", 200002, 200003, read_status::read_error},
+        expected_size_case{"short_within_the_first_block", 102, 4096, read_status::read_error}),
     [](const testing::TestParamInfo<expected_size_case>& instance) { return instance.param.name; });
 
 }  // namespace

@@ -192,6 +192,11 @@ INSTANTIATE_TEST_SUITE_P(
         bytes_case{"half_a_character_after_a_high_surrogate",
                    little_mark + little(u"7 " + high_surrogate) + "\xDC",
                    cut_in_half_a_character({7})},
+        // The U+FFFD that the surrogate would become makes a token too long
+        // to be an integer; it must not, since it may yet have its pair.
+        bytes_case{"half_a_character_after_forty_digits_and_a_high_surrogate",
+                   little_mark + little(std::u16string(40, u'9') + high_surrogate) + "\xDC",
+                   cut_in_half_a_character({})},
         bytes_case{"half_a_character_after_a_bad_token", little_mark + little(u"x 5") + "5",
                    bad_token({}, "\"x\"", 1)},
         bytes_case{"half_a_character_after_a_long_block",
