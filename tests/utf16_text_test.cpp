@@ -108,6 +108,14 @@ INSTANTIATE_TEST_SUITE_P(
                    bad_token({}, "\"" + replacement + "\"", 1)},
         utf16_case{"high_surrogate_before_a_pair", high_surrogate + u"\U0001F600",
                    bad_token({}, "\"" + replacement + R"(\xF0\x9F\x98\x80")", 1)},
+        // The first and last of each range of surrogates, and the characters
+        // on either side of them.
+        utf16_case{
+            "edges_of_the_surrogate_ranges",
+            u"\uD7FF" + high_surrogate + low_surrogate + u"\xDBFF\xDFFF\uE000",
+            bad_token({}, R"("\xED\x9F\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\xEE\x80\x80")", 1)},
+        utf16_case{"last_of_each_range_alone", u"\xDFFF\xDBFF 1",
+                   bad_token({}, "\"" + replacement + replacement + "\"", 1)},
         utf16_case{"pair_in_the_wrong_order", low_surrogate + high_surrogate,
                    bad_token({}, "\"" + replacement + replacement + "\"", 1)},
         // The mark counts once: U+FEFF after it is the UTF-8 mark's bytes, and
