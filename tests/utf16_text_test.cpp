@@ -271,7 +271,8 @@ TEST_P(CharacterAtAnEdge, ReadsAsInUtf8)
         SCOPED_TRACE(character.name);
         for (std::size_t at = first; at <= last; ++at) {
             SCOPED_TRACE("at code unit " + std::to_string(at));
-            const std::u16string text = ages_before(at) + u"1" + character.units + u" 5\n";
+            const std::u16string text =
+                ages_before(at) + u"1" + character.units + u" " + ages_before(70);
             std::istringstream utf8_in(utf8_of_utf16(text));
             const read_result in_utf8 = read_all(utf8_in);
             const bool is_integer = character.quoted.empty();
