@@ -6,6 +6,8 @@
 //                                   with negative ones, ones above 130 and
 //                                   ones beyond 32 bits among them, between
 //                                   blanks, tabs and line ends of both kinds.
+// With --utf-16 first, the same text in UTF-16 little-endian after its byte
+// order mark, as Windows PowerShell 5.1 writes text.
 #include <array>
 #include <charconv>
 #include <cstdint>
@@ -35,17 +37,39 @@ std::string mixed_integer(std::mt19937_64& random)
 
 std::string_view mixed_whitespace(std::mt19937_64& random)
 {
-    static constexpr std::array<std::string_view, 8> pieces{" ",   "\n", "\t", "\r\n",
+    static constexpr std::array<std::string_view, 8> pieces{" ",    "\n", "\t", "\r\n",
                                                             "   ", "\n", " ",  " \t "};
     return pieces[random() % pieces.size()];
+}
+
+// Writes `text` to standard output, in UTF-16 little-endian when `utf16`: each
+// of its ASCII characters, then a zero byte.
+void write_text(const std::string& text, bool utf16)
+{
+    if (!utf16) {
+        std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+        return;
+    }
+    std::string units;
+    units.reserve(2 * text.size());
+    for (const char c : text) {
+        units += c;
+        units += '\0';
+    }
+    std::cout.write(units.data(), static_cast<std::streamsize>(units.size()));
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
+    const bool utf16 = argc > 1 && std::string_view(argv[1]) == "--utf-16";
+    if (utf16) {
+        --argc;
+        ++argv;
+    }
     if (argc < 2 || argc > 4) {
-        std::cerr << "usage: make_ages COUNT [SEED] [lines|mixed] > ages.dat\n";
+        std::cerr << "usage: make_ages [--utf-16] COUNT [SEED] [lines|mixed] > ages.dat\n";
         return 2;
     }
     const std::uint64_t count = std::strtoull(argv[1], nullptr, 10);
@@ -55,6 +79,8 @@ int main(int argc, char** argv)
         std::cerr << "make_ages: the kind of file is lines or mixed, not " << kind << "\n";
         return 2;
     }
+    if (utf16)
+        std::cout.write("\xFF\xFE", 2);
     std::mt19937_64 random(seed);
     std::uniform_int_distribution<int> age(0, 100);
 
@@ -71,11 +97,11 @@ int main(int argc, char** argv)
             chunk += '\n';
         }
         if (chunk.size() >= (1 << 20) - 32) {
-            std::cout.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+            write_text(chunk, utf16);
             chunk.clear();
         }
     }
-    std::cout.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
+    write_text(chunk, utf16);
     std::cout.flush();
     if (!std::cout) {
         std::cerr << "make_ages: failed to write the data\n";

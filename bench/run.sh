@@ -11,7 +11,7 @@
 #
 # Peers and data live outside the repository, in $BENCH_DIR (default
 # /tmp/age_report_bench). Results: $BENCH_DIR/results/{times.csv,ratios.csv,
-# floor.csv,targets.txt,times.png,micro.txt,profile.md,kernels.md}.
+# floor.csv,targets.txt,times.png,micro.txt,profile.md,kernels.md,utf16.md}.
 set -euo pipefail
 
 repo=$(cd "$(dirname "$0")/.." && pwd)
@@ -119,6 +119,9 @@ for size in "${sizes[@]}"; do
         done
     done
 done
+
+# The same 20 million ages in UTF-16 beside UTF-8 and the floor.
+"$repo/bench/utf16.sh" "$tool" "$floor" "$repo/build/bench/bench/make_ages" "$bench_dir/data" "$results"
 
 # Peak resident memory of the tool, for the memory target.
 : > "$results/peak_rss.txt"
