@@ -359,7 +359,7 @@ TEST_P(Utf16Conversion, GivesThePlainReadingWhereverThePiecesEnd)
 {
     const std::u16string units = random_units(GetParam());
     const std::string expected = utf8_of_utf16(units);
-    std::mt19937 rng(GetParam() * 7919);
+    std::mt19937 rng(std::mt19937::result_type{GetParam()} * 7919);
     for (const utf16_byte_order order : both_orders) {
         SCOPED_TRACE(name_of(order));
         const std::string bytes = utf16_bytes(units, order, false);
