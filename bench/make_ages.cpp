@@ -37,7 +37,7 @@ std::string mixed_integer(std::mt19937_64& random)
 
 std::string_view mixed_whitespace(std::mt19937_64& random)
 {
-    static constexpr std::array<std::string_view, 8> pieces{" ",    "\n", "\t", "\r\n",
+    static constexpr std::array<std::string_view, 8> pieces{" ",   "\n", "\t", "\r\n",
                                                             "   ", "\n", " ",  " \t "};
     return pieces[random() % pieces.size()];
 }
