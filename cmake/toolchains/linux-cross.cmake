@@ -11,6 +11,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 find_program(age_report_qemu_path ${age_report_qemu} NO_CMAKE_FIND_ROOT_PATH)
+# The loader and the libraries both from the cross compiler's copies: with
+# only -L, the loader would read this machine's /etc/ld.so.cache, which lists
+# the libraries of that machine that dpkg installs (for the release's packages)
+# in another version, and a loader of one version with a C library of another
+# breaks the stack protector's canary.
 if(age_report_qemu_path)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${age_report_qemu_path} -L /usr/${age_report_triple})
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${age_report_qemu_path} -L /usr/${age_report_triple}
+    -E LD_LIBRARY_PATH=/usr/${age_report_triple}/lib)
 endif()
