@@ -1,29 +1,43 @@
 #!/usr/bin/env bash
 # Builds the release from the sources of the commit checked out: the Debian
-# package for each machine Debian runs on (amd64, arm64, armhf, i386; the
-# foreign ones cross-built with Debian's cross g++), an archive with a static
-# binary for each Linux machine (x86_64, aarch64, armv7, i686, riscv64), which
-# runs on any distribution, and the Windows x86-64 archive, all into
-# build/packages/ with a SHA256SUMS file. Installs with apt-get first what the
-# builds need and the machine lacks.
+# package for each machine Debian releases for (amd64, arm64, armel, armhf,
+# i386, ppc64el, riscv64, s390x; the foreign ones cross-built with Debian's
+# cross g++), an archive with a static binary for each Linux machine (x86_64,
+# aarch64, armv7, armv5te, i686, riscv64, ppc64le, s390x), which runs on any
+# distribution, and the Windows x86-64 archive, all into build/packages/ with a
+# SHA256SUMS file. Installs with apt-get first what the builds need and the
+# machine lacks.
 #
 #   bash scripts/release.sh
 #
 # The packages are built by dpkg-buildpackage from debian/, and the static
 # binaries by the static-* CMake presets, all hardened and reproducible: the
 # same commit gives the same bytes in any directory at any time, since every
-# timestamp is the commit's (SOURCE_DATE_EPOCH).
+# timestamp is the commit's (SOURCE_DATE_EPOCH). The armel, s390x and riscv64
+# packages are built in minimal roots of Debian 12 and 13 that mmdebstrap
+# makes for them (under a minute each, a few hundred MiB from Debian's mirror,
+# nothing left behind; doc/packaging.md says why).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
-machines=(amd64 arm64 armhf i386)
+# The packages built on this machine, against the libraries of its release.
+machines=(amd64 arm64 armhf i386 ppc64el)
+# The packages built in a minimal root of a Debian release, whatever this
+# machine runs, each with the release it is built in: riscv64 in Debian 13,
+# since Debian 12 has no C library for it; armel and s390x in Debian 12, whose
+# long-term security support carries only the machines above, so that this
+# machine's C library is newer than theirs, and dpkg installs one C library of
+# several machines only at the same version.
+root_machines=(armel:bookworm s390x:bookworm riscv64:trixie)
 # The static archives, by the name each machine goes by outside Debian, and
-# the Debian architecture whose cross compiler builds it.
-static_machines=(x86_64:amd64 aarch64:arm64 armv7:armhf i686:i386 riscv64:riscv64)
+# the Debian architecture whose cross compiler builds it. armv5te is Debian's
+# armel baseline, which ARMv6 (the Raspberry Pi Zero and 1) and later run too.
+static_machines=(x86_64:amd64 aarch64:arm64 armv7:armhf armv5te:armel i686:i386 riscv64:riscv64
+    ppc64le:ppc64el s390x:s390x)
 build_machine=$(dpkg --print-architecture)
 
-need_packages git cmake make ninja-build g++ dpkg-dev debhelper g++-mingw-w64-x86-64-posix
+need_packages git cmake make ninja-build g++ dpkg-dev debhelper g++-mingw-w64-x86-64-posix mmdebstrap
 # Each foreign package needs its machine's C and C++ runtime libraries, whose
 # symbol lists give the package's Depends.
 needed=()
@@ -61,6 +75,72 @@ mkdir -p "$packages" build/deb
 tree=build/deb/age-report-$version
 mkdir "$tree"
 git archive --format=tar HEAD | tar -x -C "$tree"
+
+# Builds the packages for MACHINES from the commit's tree, in a fresh minimal
+# root of RELEASE (made by mmdebstrap from Debian's mirror, and gone when it
+# ends) that holds the cross compilers, the machines' C and C++ runtime
+# libraries (for Depends) and the Build-Depends, as Debian's build daemons
+# cross-build. Out of the root come each package, its build log and object
+# files (which .ci/packages checks, as for the other packages) and the
+# machine's runtime libraries, on which .ci runs the package's binary.
+build_in_root() {
+    local release=$1 machines_in_root=$2 machine sources
+    local architectures=$build_machine includes=()
+    for machine in $machines_in_root; do
+        echo "=== age-report_${version}_$machine.deb, in a Debian $release root"
+        architectures+=,$machine
+        includes+=("crossbuild-essential-$machine" "libc6:$machine" "libstdc++6:$machine" "libgcc-s1:$machine")
+    done
+    sources=("deb http://deb.debian.org/debian $release main"
+        "deb http://deb.debian.org/debian $release-updates main")
+    [[ $release == bookworm ]] ||
+        sources+=("deb http://deb.debian.org/debian-security $release-security main")
+    # The hooks' commands are in single quotes: mmdebstrap's shell expands
+    # them, with the root as $1 and these exported.
+    export AGE_REPORT_MACHINES=$machines_in_root AGE_REPORT_VERSION=$version
+    export AGE_REPORT_OUT=$PWD/build/deb AGE_REPORT_TREE=$PWD/$tree
+    mmdebstrap --quiet --variant=minbase --architectures="$architectures" \
+        --include="$(IFS=,; echo "${includes[*]}")" \
+        --customize-hook='mkdir "$1/build" && cp -a "$AGE_REPORT_TREE" "$1/build/"' \
+        --customize-hook='for machine in $AGE_REPORT_MACHINES; do
+            chroot "$1" apt-get build-dep -qq -y --no-install-recommends --host-architecture="$machine" \
+                --build-profiles=nocheck "/build/age-report-$AGE_REPORT_VERSION" > /dev/null || exit 1
+            done' \
+        --customize-hook='for machine in $AGE_REPORT_MACHINES; do
+            chroot "$1" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
+                SOURCE_DATE_EPOCH="$SOURCE_DATE_EPOCH" DEB_BUILD_OPTIONS="$DEB_BUILD_OPTIONS" \
+                sh -c "cd /build/age-report-$AGE_REPORT_VERSION && dpkg-buildpackage --build=binary \
+                    --no-sign --build-profiles=nocheck --host-arch=$machine" \
+                > "$AGE_REPORT_OUT/age-report_${AGE_REPORT_VERSION}_$machine.build" 2>&1 || exit 1
+            cp "$1/build/age-report_${AGE_REPORT_VERSION}_$machine.deb" "$AGE_REPORT_OUT/"
+            triple=$(chroot "$1" dpkg-architecture -a "$machine" -qDEB_HOST_GNU_TYPE 2> /dev/null)
+            cp -a "$1/build/age-report-$AGE_REPORT_VERSION/obj-$triple" "$AGE_REPORT_TREE/"
+            chroot "$1" dpkg-query -L "libc6:$machine" "libstdc++6:$machine" "libgcc-s1:$machine" |
+                sort -u | while read -r path; do [ -d "$1$path" ] || echo ".$path"; done \
+                > "$1/build/libraries-$machine"
+            mkdir "$AGE_REPORT_OUT/libraries-$machine"
+            tar -C "$1" -cf - --files-from="$1/build/libraries-$machine" |
+                tar -C "$AGE_REPORT_OUT/libraries-$machine" -xf - || exit 1
+            # Where Debian 13 has the loader, /lib being a link to /usr/lib.
+            [ -e "$AGE_REPORT_OUT/libraries-$machine/lib" ] ||
+                ln -s usr/lib "$AGE_REPORT_OUT/libraries-$machine/lib"
+            done' \
+        "$release" /dev/null "${sources[@]}" || {
+        for machine in $machines_in_root; do
+            tail -n 50 "build/deb/age-report_${version}_$machine.build" 2> /dev/null || true
+        done
+        echo "$0: the packages for $machines_in_root did not build in a Debian $release root" >&2
+        exit 1
+    }
+    for machine in $machines_in_root; do
+        cat "build/deb/age-report_${version}_$machine.build"
+        mv "build/deb/age-report_${version}_$machine.deb" "$packages/"
+    done
+}
+for release in $(printf '%s\n' "${root_machines[@]}" | cut -d : -f 2 | sort -u); do
+    build_in_root "$release" "$(printf '%s\n' "${root_machines[@]}" | grep ":$release\$" | cut -d : -f 1 | tr '\n' ' ')"
+done
+
 for machine in "${machines[@]}"; do
     echo "=== age-report_${version}_$machine.deb"
     # The build log is kept beside the package, for blhc to check its flags.
