@@ -93,6 +93,8 @@ build_in_root() {
     done
     sources=("deb http://deb.debian.org/debian $release main"
         "deb http://deb.debian.org/debian $release-updates main")
+    # Debian 12's security archive updates the C library of this machine but
+    # not of armel and s390x, which then could not be installed beside it.
     [[ $release == bookworm ]] ||
         sources+=("deb http://deb.debian.org/debian-security $release-security main")
     # The hooks' commands are in single quotes: mmdebstrap's shell expands
@@ -121,7 +123,8 @@ build_in_root() {
             mkdir "$AGE_REPORT_OUT/libraries-$machine"
             tar -C "$1" -cf - --files-from="$1/build/libraries-$machine" |
                 tar -C "$AGE_REPORT_OUT/libraries-$machine" -xf - || exit 1
-            # Where Debian 13 has the loader, /lib being a link to /usr/lib.
+            # Debian 13 ships the loader in /usr/lib, which binaries ask for
+            # in /lib, a link to it in the root.
             [ -e "$AGE_REPORT_OUT/libraries-$machine/lib" ] ||
                 ln -s usr/lib "$AGE_REPORT_OUT/libraries-$machine/lib"
             done' \
@@ -175,8 +178,8 @@ for pair in "${static_machines[@]}"; do
 done
 
 echo "=== Windows archive"
-cmake --workflow --preset win64-zip
-# CPack's working copy of the archive's files, which is no part of the release.
-rm -rf "$packages/_CPack_Packages"
+# In the commit's tree too, so that its README is the commit's.
+(cd "$tree" && cmake --workflow --preset win64-zip)
+mv "$tree/build/packages/age_report-$version-win64.zip" "$packages/"
 
 (cd "$packages" && sha256sum -- *.deb *.tar.gz *.zip > SHA256SUMS && cat SHA256SUMS)
