@@ -140,8 +140,10 @@ build_in_root() {
         mv "build/deb/age-report_${version}_$machine.deb" "$packages/"
     done
 }
+# One root for each release, with all the machines built in it.
 for release in $(printf '%s\n' "${root_machines[@]}" | cut -d : -f 2 | sort -u); do
-    build_in_root "$release" "$(printf '%s\n' "${root_machines[@]}" | grep ":$release\$" | cut -d : -f 1 | tr '\n' ' ')"
+    in_release=$(printf '%s\n' "${root_machines[@]}" | grep ":$release\$" | cut -d : -f 1)
+    build_in_root "$release" "$(tr '\n' ' ' <<< "$in_release")"
 done
 
 for machine in "${machines[@]}"; do
