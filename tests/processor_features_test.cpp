@@ -15,6 +15,8 @@
 
 namespace {
 
+#if AGE_REPORT_WIDE_X86
+
 // The words of the first "flags" line of /proc/cpuinfo, or none.
 std::set<std::string> linux_cpu_flags()
 {
@@ -30,6 +32,8 @@ std::set<std::string> linux_cpu_flags()
     }
     return {};
 }
+
+#endif
 
 TEST(ThisProcessor, HasWhatLinuxSaysItHas)
 {
