@@ -65,35 +65,27 @@ private:
     store_outcome& failed_store_;
 };
 
-// read_ages on Kernel. The reader stores into local copies of the buffer's
-// three values, which the compiler can keep in registers, and they are handed
-// back as soon as it is done.
+// read_ages on Kernel.
 template <class Kernel>
 read_status read_ages_with(std::istream& file, std::optional<std::uint64_t> size,
                            token_scanner& scanner, std::int32_t*& ages, std::int32_t& capacity,
                            std::int32_t& count, store_outcome& failed_store)
 {
-    std::int32_t* local_ages = ages;
-    std::int32_t local_capacity = capacity;
-    std::int32_t local_count = count;
-    const read_status status = read_integers<Kernel>(
-        file, scanner, age_sink(local_ages, local_capacity, local_count, failed_store), size);
-    ages = local_ages;
-    capacity = local_capacity;
-    count = local_count;
-    return status;
+    return read_integers<Kernel>(file, scanner, age_sink(ages, capacity, count, failed_store),
+                                 size);
 }
 
 }  // namespace read_ages_detail
 
 // read_ages on Kernel, compiled as the tool runs it: flattened, so that the
-// reader and the store it calls for every integer become one loop in which the
-// count and the array stay in registers, and for the instructions the kernel
-// needs. The benchmark times these and the tests check them, one per kernel.
+// reader and the store it calls for every integer become one loop, and for the
+// instructions the kernel needs. The benchmark times these and the tests check them, one per
+// kernel.
 template <class Kernel>
-AGE_REPORT_FLATTEN AGE_REPORT_PER_PROCESSOR read_status read_ages_on(
-    std::istream& file, std::optional<std::uint64_t> size, token_scanner& scanner,
-    std::int32_t*& ages, std::int32_t& capacity, std::int32_t& count, store_outcome& failed_store)
+AGE_REPORT_FLATTEN read_status read_ages_on(std::istream& file, std::optional<std::uint64_t> size,
+                                            token_scanner& scanner, std::int32_t*& ages,
+                                            std::int32_t& capacity, std::int32_t& count,
+                                            store_outcome& failed_store)
 {
     return read_ages_detail::read_ages_with<Kernel>(file, size, scanner, ages, capacity, count,
                                                     failed_store);
