@@ -19,7 +19,8 @@ TEST(FuzzSeeds, PassTheFuzzTargetsChecks)
     ASSERT_GT(fuzz_seed_count, 0u);
     for (std::size_t i = 0; i < fuzz_seed_count; ++i) {
         const fuzz_seed& seed = fuzz_seeds[i];
-        std::cout << "seed " << seed.name << std::endl;
+        // Flushed now: a failed check ends the process before any later flush.
+        std::cout << "seed " << seed.name << '\n' << std::flush;
         EXPECT_EQ(LLVMFuzzerTestOneInput(seed.bytes, seed.size), 0) << seed.name;
     }
 }
