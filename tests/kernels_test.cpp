@@ -151,6 +151,9 @@ TYPED_TEST(Kernels, ShortValuesAreThoseOfTheDigitsBeforeEachByte)
         const char* chunk = bytes.data() + 3;
         short_integer_values values;
         TypeParam::short_values(chunk, values);
+        // Without hundreds, which are right for integers of up to two digits.
+        short_integer_values two_digit_values;
+        TypeParam::template short_values<false>(chunk, two_digit_values);
         for (std::ptrdiff_t i = 0; i < chunk_size; ++i) {
             const auto digit = [&](std::ptrdiff_t at) {
                 return static_cast<unsigned char>(chunk[at]);
@@ -158,15 +161,20 @@ TYPED_TEST(Kernels, ShortValuesAreThoseOfTheDigitsBeforeEachByte)
             if (!is_digit(digit(i - 1)))
                 continue;
             int value = digit(i - 1) - '0';
+            bool three_digits = false;
             if (is_digit(digit(i - 2))) {
                 value += 10 * (digit(i - 2) - '0');
-                if (is_digit(digit(i - 3)))
+                three_digits = is_digit(digit(i - 3));
+                if (three_digits)
                     value += 100 * (digit(i - 3) - '0');
             }
             SCOPED_TRACE(testing::Message() << "round " << round << " index " << i);
             const auto index = static_cast<std::size_t>(i);
             EXPECT_EQ(values.values[index],
                       value < short_value_limit ? value : short_value_overflow);
+            if (!three_digits) {
+                EXPECT_EQ(two_digit_values.values[index], value);
+            }
         }
     }
 }

@@ -87,6 +87,7 @@ struct avx512_kernel {
         return (digits | bytes_equal(bytes, '\n')) == ~std::uint64_t{0};
     }
 
+    template <bool with_hundreds = true>
     [[AGE_REPORT_AVX512_TARGET]] static void short_values(const char* chunk,
                                                           short_integer_values& values) noexcept
     {
@@ -103,15 +104,17 @@ struct avx512_kernel {
         const __m512i ten_tens =
             _mm512_add_epi8(_mm512_slli_epi16(tens, 3), _mm512_add_epi8(tens, tens));
         __m512i value = _mm512_add_epi8(units, ten_tens);
-        const __m512i two_before = _mm512_sub_epi8(load(chunk - 3), zero_digit);
-        const __mmask64 has_hundreds = has_tens & _mm512_cmple_epu8_mask(two_before, nine);
-        const __mmask64 one_hundred =
-            has_hundreds & _mm512_cmpeq_epi8_mask(two_before, _mm512_set1_epi8(1));
-        const __mmask64 over =
-            has_hundreds & _mm512_cmpgt_epu8_mask(two_before, _mm512_set1_epi8(1));
-        value = _mm512_mask_add_epi8(value, one_hundred, value, _mm512_set1_epi8(100));
-        value = _mm512_mask_mov_epi8(value, over,
-                                     _mm512_set1_epi8(static_cast<char>(short_value_overflow)));
+        if constexpr (with_hundreds) {
+            const __m512i two_before = _mm512_sub_epi8(load(chunk - 3), zero_digit);
+            const __mmask64 has_hundreds = has_tens & _mm512_cmple_epu8_mask(two_before, nine);
+            const __mmask64 one_hundred =
+                has_hundreds & _mm512_cmpeq_epi8_mask(two_before, _mm512_set1_epi8(1));
+            const __mmask64 over =
+                has_hundreds & _mm512_cmpgt_epu8_mask(two_before, _mm512_set1_epi8(1));
+            value = _mm512_mask_add_epi8(value, one_hundred, value, _mm512_set1_epi8(100));
+            value = _mm512_mask_mov_epi8(value, over,
+                                         _mm512_set1_epi8(static_cast<char>(short_value_overflow)));
+        }
         _mm512_storeu_si512(values.values.data(), value);
     }
 

@@ -13,6 +13,7 @@
 //     less than classify, which the scanner uses once a chunk of digits and
 //     other whitespace has turned up;
 //
+//   template <bool with_hundreds = true>
 //   void short_values(const char* chunk, short_integer_values& values)
 //     for a chunk of nothing but whitespace and digits whose byte before,
 //     chunk[-1], is whitespace, or whose three bytes before are all whitespace
@@ -21,6 +22,8 @@
 //     when it is below short_value_limit, and short_value_overflow when it is
 //     not. Other indices get values of no meaning. Reads the three bytes
 //     before the chunk.
+//     Without hundreds, only the values of one or two digits are right: for a
+//     chunk without integers of three digits, the usual one.
 //
 //   static constexpr short_value_store value_store
 //     how the scanner stores a chunk's integers in bulk: looked_up, each value

@@ -77,6 +77,7 @@ struct neon_kernel {
         return vminvq_u8(digits_or_line_feeds) == 0xFF;
     }
 
+    template <bool with_hundreds = true>
     static void short_values(const char* chunk, short_integer_values& values) noexcept
     {
         using namespace neon_detail;
@@ -91,14 +92,16 @@ struct neon_kernel {
             const uint8x16_t has_tens = vcleq_u8(before, nine);
             uint8x16_t value =
                 vmlaq_u8(digit_values(at - 1), vandq_u8(before, has_tens), vdupq_n_u8(10));
-            const uint8x16_t two_before = digit_values(at - 3);
-            const uint8x16_t has_hundreds = vandq_u8(has_tens, vcleq_u8(two_before, nine));
-            const uint8x16_t hundreds = vandq_u8(two_before, has_hundreds);
-            const uint8x16_t one_hundred =
-                vandq_u8(vceqq_u8(hundreds, vdupq_n_u8(1)), vdupq_n_u8(100));
-            // From two hundreds on, all ones: the overflow mark.
-            const uint8x16_t over = vcgtq_u8(hundreds, vdupq_n_u8(1));
-            value = vorrq_u8(vaddq_u8(value, one_hundred), over);
+            if constexpr (with_hundreds) {
+                const uint8x16_t two_before = digit_values(at - 3);
+                const uint8x16_t has_hundreds = vandq_u8(has_tens, vcleq_u8(two_before, nine));
+                const uint8x16_t hundreds = vandq_u8(two_before, has_hundreds);
+                const uint8x16_t one_hundred =
+                    vandq_u8(vceqq_u8(hundreds, vdupq_n_u8(1)), vdupq_n_u8(100));
+                // From two hundreds on, all ones: the overflow mark.
+                const uint8x16_t over = vcgtq_u8(hundreds, vdupq_n_u8(1));
+                value = vorrq_u8(vaddq_u8(value, one_hundred), over);
+            }
             vst1q_u8(values.values.data() + 16 * part, value);
         }
     }

@@ -81,6 +81,7 @@ struct sse2_kernel {
         return _mm_movemask_epi8(digits_or_line_feeds) == 0xFFFF;
     }
 
+    template <bool with_hundreds = true>
     static void short_values(const char* chunk, short_integer_values& values) noexcept
     {
         using namespace sse2_detail;
@@ -102,14 +103,16 @@ struct sse2_kernel {
             const __m128i ten_tens =
                 _mm_add_epi8(_mm_slli_epi16(tens, 3), _mm_add_epi8(tens, tens));
             __m128i value = _mm_add_epi8(units, ten_tens);
-            const __m128i two_before = digit_values(at - 3);
-            const __m128i has_hundreds = _mm_and_si128(has_tens, is_digit_value(two_before));
-            const __m128i hundreds = _mm_and_si128(two_before, has_hundreds);
-            const __m128i one_hundred =
-                _mm_and_si128(_mm_cmpeq_epi8(hundreds, _mm_set1_epi8(1)), _mm_set1_epi8(100));
-            // From two hundreds on, all ones: the overflow mark.
-            const __m128i over = _mm_cmpgt_epi8(hundreds, _mm_set1_epi8(1));
-            value = _mm_or_si128(_mm_add_epi8(value, one_hundred), over);
+            if constexpr (with_hundreds) {
+                const __m128i two_before = digit_values(at - 3);
+                const __m128i has_hundreds = _mm_and_si128(has_tens, is_digit_value(two_before));
+                const __m128i hundreds = _mm_and_si128(two_before, has_hundreds);
+                const __m128i one_hundred =
+                    _mm_and_si128(_mm_cmpeq_epi8(hundreds, _mm_set1_epi8(1)), _mm_set1_epi8(100));
+                // From two hundreds on, all ones: the overflow mark.
+                const __m128i over = _mm_cmpgt_epi8(hundreds, _mm_set1_epi8(1));
+                value = _mm_or_si128(_mm_add_epi8(value, one_hundred), over);
+            }
             _mm_store_si128(reinterpret_cast<__m128i*>(values.values.data()) + part, value);
         }
     }

@@ -175,6 +175,7 @@ struct swar_kernel {
         return masks;
     }
 
+    template <bool with_hundreds = true>
     static void short_values(const char* chunk, short_integer_values& values) noexcept
     {
         using namespace swar_detail;
@@ -195,14 +196,16 @@ struct swar_kernel {
             const std::uint64_t units = last & low_nibbles;
             const std::uint64_t tens = before & low_nibbles & has_tens;
             std::uint64_t value = units + tens * 10;
-            const std::uint64_t two_before = load_word(at - 3);
-            const std::uint64_t hundreds =
-                two_before & low_nibbles & has_tens & digit_bytes(two_before);
-            // Top bits: hundreds of at least one, and of at least two.
-            const std::uint64_t some = (hundreds + ones * 0x7F) & top_bits;
-            const std::uint64_t over = (hundreds + ones * 0x7E) & top_bits;
-            // Each byte stays below 0x100: at most 99 + 100.
-            value = (value + ((some ^ over) >> 7) * 100) | (over >> 7) * 0xFF;
+            if constexpr (with_hundreds) {
+                const std::uint64_t two_before = load_word(at - 3);
+                const std::uint64_t hundreds =
+                    two_before & low_nibbles & has_tens & digit_bytes(two_before);
+                // Top bits: hundreds of at least one, and of at least two.
+                const std::uint64_t some = (hundreds + ones * 0x7F) & top_bits;
+                const std::uint64_t over = (hundreds + ones * 0x7E) & top_bits;
+                // Each byte stays below 0x100: at most 99 + 100.
+                value = (value + ((some ^ over) >> 7) * 100) | (over >> 7) * 0xFF;
+            }
             store_word(values.values.data() + word_size * w, value);
         }
     }

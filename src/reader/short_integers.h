@@ -166,11 +166,15 @@ bool deliver_short_integers(const char* chunk, std::uint64_t spaces, std::uint64
                 count =
                     store_short_integers_looked_up<largest>(chunk, ends, three_digit_ends, slots);
             } else {
+                const bool all_kept = largest >= 99 && three_digit_ends == 0;
                 short_integer_values values;
-                Kernel::short_values(chunk, values);
                 std::uint64_t kept = ends;
-                if (largest < 99 || three_digit_ends != 0)
+                if (all_kept) {
+                    Kernel::template short_values<false>(chunk, values);
+                } else {
+                    Kernel::short_values(chunk, values);
                     kept &= Kernel::template values_at_most<largest>(values);
+                }
                 if constexpr (Kernel::value_store == short_value_store::packed) {
                     count = Kernel::pack_marked(values, kept, slots);
                 } else {
