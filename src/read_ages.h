@@ -79,8 +79,8 @@ read_status read_ages_with(std::istream& file, std::optional<std::uint64_t> size
 
 // read_ages on Kernel, compiled as the tool runs it: flattened, so that the
 // reader and the store it calls for every integer become one loop, and for the
-// instructions the kernel needs. The benchmark times these and the tests check them, one per
-// kernel.
+// instructions the kernel needs. The benchmark times these and the tests check
+// them, one per kernel.
 template <class Kernel>
 AGE_REPORT_FLATTEN read_status read_ages_on(std::istream& file, std::optional<std::uint64_t> size,
                                             token_scanner& scanner, std::int32_t*& ages,
