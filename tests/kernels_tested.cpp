@@ -31,7 +31,10 @@ int main(int argc, char** argv)
 {
     if (argc != 2)
         return EXIT_FAILURE;
-    std::ofstream out(argv[1]);
+    // Binary, so that a Windows build writes line feeds as every other does:
+    // in text mode it would end each name with a carriage return, and CI
+    // would take the name for another kernel's.
+    std::ofstream out(argv[1], std::ios::binary);
     std::apply(
         [&](auto... kernels) {
             ((runs_here<decltype(kernels)>() ? void(out << tested_name<decltype(kernels)>() << '\n')
