@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace {
@@ -26,7 +27,10 @@ INSTANTIATE_TEST_SUITE_P(GrowthRule, NextAgeCapacity,
                                          capacity_case{1 << 29, 1 << 30},
                                          capacity_case{(1 << 30) - 1, 2147483646},
                                          capacity_case{1 << 30, max_age_capacity},
-                                         capacity_case{max_age_capacity - 1, max_age_capacity}));
+                                         capacity_case{max_age_capacity - 1, max_age_capacity}),
+                         [](const testing::TestParamInfo<capacity_case>& instance) {
+                             return "from_" + std::to_string(instance.param.capacity);
+                         });
 
 struct growth_case {
     std::int32_t growths;
@@ -63,7 +67,10 @@ TEST_P(GrowAgeBuffer, KeepsEveryStoredAgeInOrder)
 // than a huge page, which are allocated differently, are moved and released.
 INSTANTIATE_TEST_SUITE_P(FromTwo, GrowAgeBuffer,
                          testing::Values(growth_case{1, 4}, growth_case{3, 16},
-                                         growth_case{10, 2048}, growth_case{21, 1 << 22}));
+                                         growth_case{10, 2048}, growth_case{21, 1 << 22}),
+                         [](const testing::TestParamInfo<growth_case>& instance) {
+                             return std::to_string(instance.param.growths) + "_growths";
+                         });
 
 class AllocateAgeArray : public testing::TestWithParam<std::int32_t> {};
 
@@ -86,7 +93,10 @@ TEST_P(AllocateAgeArray, LargeArraysStartOnAHugePage)
     release_age_array(ages, capacity);
 }
 
-INSTANTIATE_TEST_SUITE_P(HugePages, AllocateAgeArray, testing::Values(1, 2, 3, 16));
+INSTANTIATE_TEST_SUITE_P(HugePages, AllocateAgeArray, testing::Values(1, 2, 3, 16),
+                         [](const testing::TestParamInfo<std::int32_t>& instance) {
+                             return std::to_string(instance.param) + "_huge_pages";
+                         });
 
 // On a 32-bit system an array of 2^29 ages or more (2 GiB) cannot exist, and
 // the size of 2^30 ages does not even fit in a size_t: the allocation must be
@@ -115,7 +125,10 @@ TEST_P(AllocateBeyondAddressSpace, GrowthToItKeepsTheBuffer)
 }
 
 INSTANTIATE_TEST_SUITE_P(ThirtyTwoBit, AllocateBeyondAddressSpace,
-                         testing::Values(1 << 29, 1 << 30, max_age_capacity));
+                         testing::Values(1 << 29, 1 << 30, max_age_capacity),
+                         [](const testing::TestParamInfo<std::int32_t>& instance) {
+                             return std::to_string(instance.param) + "_slots";
+                         });
 
 TEST(GrowAgeBufferAtLimit, RefusesWithoutTouchingTheBuffer)
 {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <sstream>
@@ -53,11 +54,18 @@ TEST_P(IntegersBeyond32Bits, ComeOutOfRangeWithTheirSign)
     EXPECT_EQ(result.values[1], 5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, IntegersBeyond32Bits,
-                         testing::Values("2147483648", "-2147483649", "4294967296", "-4294967296",
-                                         "4294967297", "99999999999", "-5000000000",
-                                         "18446744073709551617", std::string(1000, '9'),
-                                         "-" + std::string(1000, '9')));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IntegersBeyond32Bits,
+    testing::Values("2147483648", "-2147483649", "4294967296", "-4294967296", "4294967297",
+                    "99999999999", "-5000000000", "18446744073709551617", std::string(1000, '9'),
+                    "-" + std::string(1000, '9')),
+    [](const testing::TestParamInfo<std::string>& instance) {
+        const std::string& integer = instance.param;
+        const bool negative = integer[0] == '-';
+        const std::string digits = integer.substr(negative ? 1 : 0);
+        return (negative ? "minus_" : "") +
+               (digits.size() <= 20 ? digits : std::to_string(digits.size()) + "_nines");
+    });
 
 struct bad_token_case {
     const char* name;
@@ -141,11 +149,21 @@ TEST_P(BlockBoundaries, DoNotChangeWhatIsRead)
     EXPECT_EQ(scan_in_blocks(text, every_byte), whole);
 }
 
+// The names of the texts below, in their order.
+std::string name_of_text(const testing::TestParamInfo<std::string>& instance)
+{
+    const std::array<const char*, 4> names{"signs_line_ends_and_a_long_integer",
+                                           "a_long_integer_ending_in_a_letter", "a_long_word",
+                                           "the_32_bit_limits_and_a_lone_sign"};
+    return names.at(instance.index);
+}
+
 INSTANTIATE_TEST_SUITE_P(Texts, BlockBoundaries,
                          testing::Values("12 -345\r\n+6 -0 " + std::string(60, '8') + " 7\n",
                                          "1\n\n22 333 -" + std::string(45, '1') + "x 5",
                                          "9 " + std::string(45, 'q') + " 8",
-                                         "-2147483648 2147483648\v\f+"));
+                                         "-2147483648 2147483648\v\f+"),
+                         name_of_text);
 
 TEST(ScanBytes, GivesUpOnAWordOnceItOutgrowsThePreview)
 {
@@ -208,14 +226,6 @@ protected:
 private:
     std::string good_;
 };
-
-std::string repeated(const std::string& piece, std::size_t times)
-{
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
 
 TEST(ReadIntegers, ReadsAStreamLongerThanABlock)
 {

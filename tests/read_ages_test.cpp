@@ -87,7 +87,10 @@ TEST_P(ReadAgesHandsBack, TheGrownBufferWholeOnEveryKernel)
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ReadAgesHandsBack,
-                         testing::Values(0, 1, 2, 3, 64, 1000, 1024, 1025, 300000));
+                         testing::Values(0, 1, 2, 3, 64, 1000, 1024, 1025, 300000),
+                         [](const testing::TestParamInfo<std::int32_t>& instance) {
+                             return std::to_string(instance.param) + "_ages";
+                         });
 
 // The bulk store writes a chunk's ages, and may write up to a chunk's worth of
 // slots, after one check of the room: a buffer with fewer free slots than that

@@ -217,7 +217,12 @@ TEST_P(RandomIntegerFiles, ReadFromUtf16AsFromUtf8)
     expect_read_from_utf16_as_from_utf8(random_integer_file(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, RandomIntegerFiles, testing::ValuesIn(random_file_cases()));
+INSTANTIATE_TEST_SUITE_P(Seeds, RandomIntegerFiles, testing::ValuesIn(random_file_cases()),
+                         [](const testing::TestParamInfo<random_file_case>& instance) {
+                             return "kind_" +
+                                    std::to_string(static_cast<int>(instance.param.kind)) +
+                                    "_seed_" + std::to_string(instance.param.seed);
+                         });
 
 // Tokens that are not integers, each somewhere in a long file of ages.
 const std::array<std::string, 11> not_integers{"12abc",
@@ -274,6 +279,9 @@ TEST_P(NotAnIntegerInALongFile, IsReportedFromUtf16AsFromUtf8)
     expect_read_from_utf16_as_from_utf8(long_file_with_a_bad_token(GetParam()).text);
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, NotAnIntegerInALongFile, testing::Range(1u, 41u));
+INSTANTIATE_TEST_SUITE_P(Seeds, NotAnIntegerInALongFile, testing::Range(1u, 41u),
+                         [](const testing::TestParamInfo<unsigned>& instance) {
+                             return "seed_" + std::to_string(instance.param);
+                         });
 
 }  // namespace

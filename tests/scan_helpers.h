@@ -272,6 +272,15 @@ inline std::u16string utf16_units(std::string_view bytes, utf16_byte_order order
     return units;
 }
 
+// `piece`, `times` over.
+inline std::string repeated(const std::string& piece, std::size_t times)
+{
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
 // Cuts after every `block_size` bytes of a text of `size` bytes.
 inline std::vector<std::size_t> cuts_every(std::size_t size, std::size_t block_size)
 {

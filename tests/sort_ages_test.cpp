@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -81,6 +83,14 @@ INSTANTIATE_TEST_SUITE_P(Sizes, SortAgesRandom,
                                          random_case{1003, 0, 130}, random_case{3, 0, 130},
                                          random_case{100001, -1, 131},
                                          random_case{100000, INT_MIN, INT_MAX},
-                                         random_case{100000, -200, 300}));
+                                         random_case{100000, -200, 300}),
+                         [](const testing::TestParamInfo<random_case>& instance) {
+                             const auto bound = [](std::int32_t value) {
+                                 return value < 0 ? "minus_" + std::to_string(-std::int64_t{value})
+                                                  : std::to_string(value);
+                             };
+                             return std::to_string(instance.param.count) + "_from_" +
+                                    bound(instance.param.low) + "_to_" + bound(instance.param.high);
+                         });
 
 }  // namespace

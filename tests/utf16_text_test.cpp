@@ -173,14 +173,6 @@ read_result cut_in_half_a_character(std::vector<std::int64_t> values)
     return {read_status::ends_mid_character, std::move(values), "", 0};
 }
 
-std::string repeated(const std::string& piece, std::size_t times)
-{
-    std::string text;
-    for (std::size_t i = 0; i < times; ++i)
-        text += piece;
-    return text;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, Utf16Bytes,
     testing::Values(
@@ -297,10 +289,14 @@ TEST_P(CharacterAtAnEdge, ReadsAsInUtf8)
 // fill the first.
 constexpr std::size_t second_block_unit = (read_block_size - utf16_byte_order_mark_size) / 2;
 
-INSTANTIATE_TEST_SUITE_P(Edges, CharacterAtAnEdge,
-                         testing::Values(std::pair<std::size_t, std::size_t>{0, 200},
-                                         std::pair<std::size_t, std::size_t>{
-                                             second_block_unit - 70, second_block_unit + 70}));
+INSTANTIATE_TEST_SUITE_P(
+    Edges, CharacterAtAnEdge,
+    testing::Values(std::pair<std::size_t, std::size_t>{0, 200},
+                    std::pair<std::size_t, std::size_t>{second_block_unit - 70,
+                                                        second_block_unit + 70}),
+    [](const testing::TestParamInfo<std::pair<std::size_t, std::size_t>>& instance) {
+        return instance.param.first == 0 ? "start_of_the_file" : "end_of_the_first_block";
+    });
 
 // What the conversion makes of `bytes` when it gets them in pieces that end
 // at `cuts` (ascending), in an output buffer of exactly the room it asks for
@@ -374,7 +370,10 @@ TEST_P(Utf16Conversion, GivesThePlainReadingWhereverThePiecesEnd)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Seeds, Utf16Conversion, testing::Range(1u, 9u));
+INSTANTIATE_TEST_SUITE_P(Seeds, Utf16Conversion, testing::Range(1u, 9u),
+                         [](const testing::TestParamInfo<unsigned>& instance) {
+                             return "seed_" + std::to_string(instance.param);
+                         });
 
 // The most the conversion writes for a piece: a high surrogate carried in
 // and followed by nothing but high surrogates, each one's U+FFFD written when

@@ -409,9 +409,12 @@ TEST(AgeReportAddressSpace, NotEnoughMemoryIsReported)
 #if defined(AGE_REPORT_SANITIZED)
     GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
 #endif
-    if (const std::optional<std::string> launcher = environment("AGE_REPORT_LAUNCHER"))
-        GTEST_SKIP() << "the tool runs under " << *launcher
+    if (const std::optional<std::string> launcher = environment("AGE_REPORT_LAUNCHER")) {
+        // The launcher's program alone, without its path and options.
+        const std::string program = launcher->substr(0, launcher->find(' '));
+        GTEST_SKIP() << "the tool runs under " << program.substr(program.rfind('/') + 1)
                      << ", which needs far more address space than the limit";
+    }
     std::string ages;
     for (int i = 0; i < 8'000'000; ++i)
         ages += i % 2 ? "7\n" : "8\n";
