@@ -6,13 +6,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+source scripts/jobs.sh
 
 need_packages "${build_packages[@]}" libgtest-dev libbenchmark-dev clang-tidy
 build=build/analyse
-cmake --preset test -B "$build" -DAGE_REPORT_BENCH=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > /dev/null
+# Each source file on its own, as written: not in the batches of the tests'
+# unity build. Only configured, never built or run, so without valgrind.
+cmake --preset test -B "$build" -DAGE_REPORT_BENCH=ON -DAGE_REPORT_UNITY_TESTS=OFF \
+    -DAGE_REPORT_MEMCHECK=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON > /dev/null
 clang-tidy --version
 
-# One clang-tidy per file, as many at once as there are processors. A file
+# One clang-tidy per file, as many at once as the jobs allow. A file
 # that is not in the compile commands (the portable twin of a file for one
 # system, the fuzz target) is analysed with those of its nearest neighbour.
 analyse() {
@@ -27,7 +31,7 @@ analyse() {
 export -f analyse
 export build
 if ! find src tests bench -name '*.cpp' | LC_ALL=C sort |
-    xargs -P "$(nproc)" -I '{}' bash -c 'analyse "$1"' analyse '{}'; then
+    xargs -P "$jobs" -I '{}' bash -c 'analyse "$1"' analyse '{}'; then
     echo "$0: clang-tidy has findings (above)" >&2
     exit 1
 fi

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+source scripts/jobs.sh
 
 need_packages "${build_packages[@]}"
 cmake --workflow --preset release

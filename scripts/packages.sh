@@ -89,6 +89,5 @@ need_architectures() {
     done
 }
 
-# What the g++ builds need; cmake only recommends make, which a lean
-# install leaves out.
-build_packages=(cmake make g++ dpkg-dev)
+# What the g++ builds need: the presets build with Ninja (CMakePresets.json).
+build_packages=(cmake ninja-build g++ dpkg-dev)

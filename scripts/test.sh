@@ -3,10 +3,12 @@
 # under valgrind's memcheck), then with clang++ under AddressSanitizer and
 # UndefinedBehaviorSanitizer, which also runs the reader under libFuzzer on
 # 200,000 inputs. Installs with apt-get first what the builds need and the machine
-# lacks.
+# lacks. Each build and each test run takes every processor (AGE_REPORT_JOBS
+# sets how many jobs instead).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+source scripts/jobs.sh
 
 need_packages "${build_packages[@]}" libgtest-dev valgrind clang libclang-rt-dev
 cmake --workflow --preset test
