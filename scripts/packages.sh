@@ -91,3 +91,33 @@ need_architectures() {
 
 # What the g++ builds need: the presets build with Ninja (CMakePresets.json).
 build_packages=(cmake ninja-build g++ dpkg-dev)
+
+# Where the roots that the scripts make with mmdebstrap take Debian's packages
+# from: the mirrors of this machine's own apt sources, as a machine with a local
+# mirror or a proxy expects, on a Debian machine; Debian's own elsewhere. Sets
+# debian_mirror and debian_security_mirror (URIs), and mirror_options, the
+# options for mmdebstrap that pass on this machine's proxy and its check of
+# the archive's dates, which the roots' apt then keeps too.
+find_debian_mirrors() {
+    debian_mirror=http://deb.debian.org/debian
+    debian_security_mirror=http://deb.debian.org/debian-security
+    mirror_options=()
+    local system codename uri suite option value main='' security=''
+    system=$(. /etc/os-release && echo "${ID-}")
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME-}")
+    [[ $system == debian && -n $codename ]] && command -v apt-get > /dev/null || return 0
+    # The first source of each suite, in the order apt reads them.
+    while read -r uri suite; do
+        case $suite in
+        "$codename") main=${main:-${uri%/}} ;;
+        "$codename-security") security=${security:-${uri%/}} ;;
+        esac
+    done < <(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Created-By: Packages' 2> /dev/null)
+    debian_mirror=${main:-$debian_mirror}
+    debian_security_mirror=${security:-$debian_security_mirror}
+    for option in Acquire::http::Proxy Acquire::https::Proxy Acquire::Check-Valid-Until Acquire::Check-Date; do
+        value=$(apt-config dump --no-empty --format '%v' "$option" 2> /dev/null) || continue
+        [[ -n $value ]] && mirror_options+=("--aptopt=$option \"$value\"")
+    done
+    return 0
+}

@@ -9,17 +9,38 @@
 # machine lacks.
 #
 #   bash scripts/release.sh
+#   bash scripts/release.sh --check-set      a file made each way, no more
+#   bash scripts/release.sh --install-only   only the installs
+#
+# The check set is what CI makes a second time to prove that every way a file
+# is made gives the same bytes again: the amd64 package (built on this
+# machine), the riscv64 package (built in a root), the aarch64 archive for any
+# Linux (a static cross build) and the Windows archive.
 #
 # The packages are built by dpkg-buildpackage from debian/, and the static
 # binaries by the static-* CMake presets, all hardened and reproducible: the
 # same commit gives the same bytes in any directory at any time, since every
 # timestamp is the commit's (SOURCE_DATE_EPOCH). The armel, s390x and riscv64
 # packages are built in minimal roots of Debian 12 and 13 that mmdebstrap
-# makes for them (under a minute each, a few hundred MiB from Debian's mirror,
-# nothing left behind; doc/packaging.md says why).
+# makes for them (under a minute each, a few hundred MiB from this machine's
+# Debian mirror, nothing left behind; doc/packaging.md says why). The roots, the
+# packages built here, and the archives are made side by side, each with its
+# output in a log of its own under build/deb/, printed in that order.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+source scripts/jobs.sh
+
+check_set=false install_only=false
+case ${1-} in
+--check-set) check_set=true ;;
+--install-only) install_only=true ;;
+'') ;;
+*)
+    echo "usage: $0 [--check-set | --install-only]" >&2
+    exit 2
+    ;;
+esac
 
 # The packages built on this machine, against the libraries of its release.
 machines=(amd64 arm64 armhf i386 ppc64el)
@@ -36,6 +57,11 @@ root_machines=(armel:bookworm s390x:bookworm riscv64:trixie)
 static_machines=(x86_64:amd64 aarch64:arm64 armv7:armhf armv5te:armel i686:i386 riscv64:riscv64
     ppc64le:ppc64el s390x:s390x)
 build_machine=$(dpkg --print-architecture)
+if $check_set; then
+    machines=("$build_machine")
+    root_machines=(riscv64:trixie)
+    static_machines=(aarch64:arm64)
+fi
 
 need_packages git cmake make ninja-build g++ dpkg-dev debhelper g++-mingw-w64-x86-64-posix mmdebstrap
 # Each foreign package needs its machine's C and C++ runtime libraries, whose
@@ -56,6 +82,7 @@ for machine in $(printf '%s\n' "${cross_machines[@]}" | sort -u); do
 done
 need_architectures "${machines[@]}"
 need_packages "${needed[@]}"
+$install_only && exit 0
 
 git rev-parse --verify -q HEAD > /dev/null ||
     { echo "$0: builds from a git checkout with at least one commit" >&2; exit 1; }
@@ -64,49 +91,56 @@ export SOURCE_DATE_EPOCH
 # The tests run on every platform in CI (bash .ci/run), and in a package build
 # of their own there; the release's builds leave them out (the nocheck option
 # and build profile), which also spares it the other machines' test libraries.
-export DEB_BUILD_OPTIONS=nocheck
+# Each package builds with the jobs this script has.
+export DEB_BUILD_OPTIONS="nocheck parallel=$jobs"
 version=$(dpkg-parsechangelog -S Version)
 packages=build/packages
 rm -rf "$packages" build/deb
 mkdir -p "$packages" build/deb
 
 # dpkg-buildpackage builds inside the source tree and writes its packages
-# next to it, so it works on a copy of the commit's files under build/deb.
+# next to it, so it works on a copy of the commit's files under build/deb; the
+# roots take theirs from a second copy, which nothing builds in while they
+# copy it.
 tree=build/deb/age-report-$version
-mkdir "$tree"
+root_tree=build/deb/for-roots/age-report-$version
+mkdir -p "$tree" "$root_tree"
 git archive --format=tar HEAD | tar -x -C "$tree"
+git archive --format=tar HEAD | tar -x -C "$root_tree"
+find_debian_mirrors
 
-# Builds the packages for MACHINES from the commit's tree, in a fresh minimal
-# root of RELEASE (made by mmdebstrap from Debian's mirror, and gone when it
-# ends) that holds the cross compilers, the machines' C and C++ runtime
-# libraries (for Depends) and the Build-Depends, as Debian's build daemons
-# cross-build. Out of the root come each package, its build log and object
-# files (which .ci/packages checks, as for the other packages) and the
-# machine's runtime libraries, on which .ci runs the package's binary.
+# build_in_root RELEASE MACHINE...: builds the packages for the MACHINEs from
+# the commit's tree, in a fresh minimal root of RELEASE (made by mmdebstrap
+# from this machine's Debian mirror, and gone when it ends) that holds the
+# cross compilers, the machines' C and C++ runtime libraries (for Depends) and
+# the Build-Depends, as Debian's build daemons cross-build. Out of the root
+# come each package, its build log and object files (which .ci/packages
+# checks, as for the other packages) and the machine's runtime libraries, on
+# which .ci runs the package's binary.
 build_in_root() {
-    local release=$1 machines_in_root=$2 machine sources
+    local release=$1 machines_in_root=${*:2} machine sources
     local architectures=$build_machine includes=()
     for machine in $machines_in_root; do
         echo "=== age-report_${version}_$machine.deb, in a Debian $release root"
         architectures+=,$machine
         includes+=("crossbuild-essential-$machine" "libc6:$machine" "libstdc++6:$machine" "libgcc-s1:$machine")
     done
-    sources=("deb http://deb.debian.org/debian $release main"
-        "deb http://deb.debian.org/debian $release-updates main")
+    sources=("deb $debian_mirror $release main" "deb $debian_mirror $release-updates main")
     # Debian 12's security archive updates the C library of this machine but
     # not of armel and s390x, which then could not be installed beside it.
-    [[ $release == bookworm ]] ||
-        sources+=("deb http://deb.debian.org/debian-security $release-security main")
+    [[ $release == bookworm ]] || sources+=("deb $debian_security_mirror $release-security main")
     # The hooks' commands are in single quotes: mmdebstrap's shell expands
     # them, with the root as $1 and these exported.
     export AGE_REPORT_MACHINES=$machines_in_root AGE_REPORT_VERSION=$version
-    export AGE_REPORT_OUT=$PWD/build/deb AGE_REPORT_TREE=$PWD/$tree
+    export AGE_REPORT_OUT=$PWD/build/deb AGE_REPORT_TREE=$PWD/$tree AGE_REPORT_ROOT_TREE=$PWD/$root_tree
     mmdebstrap --quiet --variant=minbase --architectures="$architectures" \
-        --include="$(IFS=,; echo "${includes[*]}")" \
-        --customize-hook='mkdir "$1/build" && cp -a "$AGE_REPORT_TREE" "$1/build/"' \
+        --include="$(IFS=,; echo "${includes[*]}")" "${mirror_options[@]}" \
+        --customize-hook='mkdir "$1/build" && cp -a "$AGE_REPORT_ROOT_TREE" "$1/build/"' \
         --customize-hook='for machine in $AGE_REPORT_MACHINES; do
             chroot "$1" apt-get build-dep -qq -y --no-install-recommends --host-architecture="$machine" \
-                --build-profiles=nocheck "/build/age-report-$AGE_REPORT_VERSION" > /dev/null || exit 1
+                --build-profiles=nocheck "/build/age-report-$AGE_REPORT_VERSION" \
+                > "$AGE_REPORT_OUT/build-deps-$machine.log" 2>&1 ||
+                { cat "$AGE_REPORT_OUT/build-deps-$machine.log"; exit 1; }
             done' \
         --customize-hook='for machine in $AGE_REPORT_MACHINES; do
             chroot "$1" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root LANG=C.UTF-8 \
@@ -136,24 +170,24 @@ build_in_root() {
         exit 1
     }
     for machine in $machines_in_root; do
-        cat "build/deb/age-report_${version}_$machine.build"
         mv "build/deb/age-report_${version}_$machine.deb" "$packages/"
     done
 }
-# One root for each release, with all the machines built in it.
-for release in $(printf '%s\n' "${root_machines[@]}" | cut -d : -f 2 | sort -u); do
-    in_release=$(printf '%s\n' "${root_machines[@]}" | grep ":$release\$" | cut -d : -f 1)
-    build_in_root "$release" "$(tr '\n' ' ' <<< "$in_release")"
-done
 
-for machine in "${machines[@]}"; do
-    echo "=== age-report_${version}_$machine.deb"
-    # The build log is kept beside the package, for blhc to check its flags.
-    (cd "$tree" && dpkg-buildpackage --build=binary --no-sign --build-profiles=nocheck \
-        --host-arch="$machine") 2>&1 |
-        tee "build/deb/age-report_${version}_$machine.build"
-    mv "build/deb/age-report_${version}_$machine.deb" "$packages/"
-done
+# The packages for MACHINES, built on this machine one after another in the
+# commit's tree, each build's log beside its package, for blhc to check its
+# flags.
+build_here() {
+    local machine log
+    for machine in "$@"; do
+        echo "=== age-report_${version}_$machine.deb"
+        log=build/deb/age-report_${version}_$machine.build
+        (cd "$tree" && dpkg-buildpackage --build=binary --no-sign --build-profiles=nocheck \
+            --host-arch="$machine") > "$log" 2>&1 ||
+            { tail -n 50 "$log"; echo "$0: age-report_${version}_$machine.deb did not build" >&2; exit 1; }
+        mv "build/deb/age-report_${version}_$machine.deb" "$packages/"
+    done
+}
 
 # Packs DIR, a directory under build/static/, as ARCHIVE: a gzip'd tar whose
 # bytes depend on nothing but the files, with the same order, owners, modes
@@ -168,20 +202,48 @@ pack_reproducibly() {
         gzip -9 -n > "$archive"
 }
 
-rm -rf build/static
-for pair in "${static_machines[@]}"; do
-    name=age_report-$version-${pair%%:*}-linux
-    echo "=== $name.tar.gz"
-    # Built in the commit's tree, as the packages are, so that the paths the
-    # build maps out of the binary are the same in every release.
-    (cd "$tree" && cmake --workflow --preset "static-${pair%%:*}")
-    cmake --install "$tree/build/static-${pair%%:*}" --prefix "build/static/$name" --strip
-    pack_reproducibly "build/static/$name" "$packages/$name.tar.gz"
-done
+# The archives for any Linux, one after another, and the Windows archive.
+build_archives() {
+    local pair name log
+    rm -rf build/static
+    for pair in "${static_machines[@]}"; do
+        name=age_report-$version-${pair%%:*}-linux
+        echo "=== $name.tar.gz"
+        log=build/deb/$name.log
+        # Built in the commit's tree, as the packages are, so that the paths the
+        # build maps out of the binary are the same in every release.
+        { (cd "$tree" && cmake --workflow --preset "static-${pair%%:*}") &&
+            cmake --install "$tree/build/static-${pair%%:*}" --prefix "build/static/$name" --strip; } \
+            > "$log" 2>&1 || { tail -n 50 "$log"; echo "$0: $name.tar.gz did not build" >&2; exit 1; }
+        pack_reproducibly "build/static/$name" "$packages/$name.tar.gz"
+    done
+    echo "=== age_report-$version-win64.zip"
+    log=build/deb/age_report-$version-win64.log
+    # In the commit's tree too, so that its README is the commit's.
+    (cd "$tree" && cmake --workflow --preset win64-zip) > "$log" 2>&1 ||
+        { tail -n 50 "$log"; echo "$0: the Windows archive did not build" >&2; exit 1; }
+    mv "$tree/build/packages/age_report-$version-win64.zip" "$packages/"
+}
 
-echo "=== Windows archive"
-# In the commit's tree too, so that its README is the commit's.
-(cd "$tree" && cmake --workflow --preset win64-zip)
-mv "$tree/build/packages/age_report-$version-win64.zip" "$packages/"
+# Side by side: one root for each release, with all its machines built in it;
+# the packages built here; the archives. Each group's output goes to a log of
+# its own, printed here in this order once all have ended.
+groups=()
+for release in $(printf '%s\n' "${root_machines[@]}" | cut -d : -f 2 | sort -u); do
+    in_release=$(printf '%s\n' "${root_machines[@]}" | grep ":$release\$" | cut -d : -f 1)
+    groups+=("build_in_root $release $(tr '\n' ' ' <<< "$in_release")")
+done
+groups+=("build_here ${machines[*]}" build_archives)
+pids=()
+for index in "${!groups[@]}"; do
+    ${groups[$index]} > "build/deb/group-$index.log" 2>&1 &
+    pids+=($!)
+done
+failed=0
+for index in "${!groups[@]}"; do
+    wait "${pids[$index]}" || failed=1
+    cat "build/deb/group-$index.log"
+done
+((failed == 0)) || { echo "$0: the release is not complete (the failures above)" >&2; exit 1; }
 
 (cd "$packages" && sha256sum -- *.deb *.tar.gz *.zip > SHA256SUMS && cat SHA256SUMS)
