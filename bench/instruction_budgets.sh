@@ -10,11 +10,13 @@
 # fails, with both figures; one well below it says that the budget can come
 # down. Installs with apt-get first what it needs and the machine lacks.
 #
-#   bash bench/instruction_budgets.sh            check, as CI does
-#   bash bench/instruction_budgets.sh --measure  print the figures as budget lines
+#   bash bench/instruction_budgets.sh                 check, as CI does
+#   bash bench/instruction_budgets.sh --measure       print the figures as budget lines
+#   bash bench/instruction_budgets.sh --install-only  only the installs
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
+source scripts/jobs.sh
 
 budgets=bench/instruction_budgets.txt
 work=build/budgets
@@ -48,6 +50,7 @@ for flag in avx2 bmi1 bmi2 popcnt; do
 done
 
 need_packages "${build_packages[@]}" libbenchmark-dev valgrind time
+[[ ${1-} == --install-only ]] && exit 0
 for preset in release bench-sse2 bench-portable; do
     cmake --workflow --preset "$preset" > /dev/null
 done

@@ -5,13 +5,15 @@
 # and fails. Installs clang-format with apt-get first if the machine lacks it.
 # Debian 12's clang-format (14) and Debian 13's (19) format this code alike.
 #
-#   bash scripts/format.sh            format
-#   bash scripts/format.sh --check    check only, as CI does
+#   bash scripts/format.sh                 format
+#   bash scripts/format.sh --check         check only, as CI does
+#   bash scripts/format.sh --install-only  only the install
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/packages.sh
 
 need_packages clang-format
+[[ ${1-} == --install-only ]] && exit 0
 mapfile -t sources < <(find src tests bench -name '*.cpp' -o -name '*.h' | LC_ALL=C sort)
 if [[ ${1-} != --check ]]; then
     clang-format -i "${sources[@]}"

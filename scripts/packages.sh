@@ -3,10 +3,13 @@
 #
 #   need_packages cmake g++
 #
-# As root, installs the missing ones with apt-get. As anyone else, stops the
-# script with the one line of apt-get commands that would install them, the
-# package lists refreshed first, as a fresh system needs. Without dpkg (not a
-# Debian system) it says that it cannot check and lets the build try.
+# As root, installs the missing ones with apt-get, naming them first. As anyone
+# else, stops the script with the one line of apt-get commands that would
+# install them, the package lists refreshed first, as a fresh system needs.
+# Without dpkg (not a Debian system) it says that it cannot check and lets the
+# build try. Where AGE_REPORT_APT_LISTS names a file, the lists are refreshed
+# only while it does not exist, and it is made then: CI's installs, one script
+# after another, refresh them once.
 #
 # Every call that changes what is installed waits its turn when another
 # program holds the package manager (an unattended upgrade, another install):
@@ -62,7 +65,11 @@ need_packages() {
         echo "$0: missing packages; as root, run: apt-get update && ${install[*]}" >&2
         exit 1
     fi
-    run_package_manager apt-get update
+    echo "$0: installing ${missing[*]}"
+    if [[ -z ${AGE_REPORT_APT_LISTS-} || ! -e $AGE_REPORT_APT_LISTS ]]; then
+        run_package_manager apt-get update
+        [[ -z ${AGE_REPORT_APT_LISTS-} ]] || touch "$AGE_REPORT_APT_LISTS"
+    fi
     DEBIAN_FRONTEND=noninteractive run_package_manager "${install[@]}"
 }
 
@@ -87,6 +94,8 @@ need_architectures() {
     for arch in "${missing[@]}"; do
         run_package_manager dpkg --add-architecture "$arch"
     done
+    # The lists of the new architectures are yet to be fetched.
+    [[ -z ${AGE_REPORT_APT_LISTS-} ]] || rm -f "$AGE_REPORT_APT_LISTS"
 }
 
 # What the g++ builds need: the presets build with Ninja (CMakePresets.json).
