@@ -99,9 +99,13 @@ budget_of() {
         for (i = 1; i <= n; i++) if ($i != k[i]) next; print $(NF - 1), $NF; exit }' "$budgets"
 }
 
+# Checks the figure MEASURED for KEY against its budget, with MARGIN. A figure
+# that moves from run to run (MOVES, for the page faults) is printed only when
+# it is out of its budget, so that the log of a run that passes is the same
+# every time; the figure is in $work anyway.
 over=0
 report() {
-    local key=$1 measured=$2 margin=$3 figures budget recorded
+    local key=$1 measured=$2 margin=$3 moves=${4-} figures budget recorded
     figures=$(budget_of "$key") || true
     if $measure; then
         budget=$(awk -v m="$measured" -v p="$margin" 'BEGIN { printf "%.3f", m * (1 + p / 100) }')
@@ -115,6 +119,9 @@ report() {
         over=$((over + 1))
     elif awk -v m="$measured" -v r="$recorded" -v p="$margin" 'BEGIN { exit !(m < r * (1 - p / 100)) }'; then
         echo "UNDER  $key: $measured, below the $recorded the budget of $budget was set from: lower it (bash $0 --measure)"
+    elif [[ -n $moves ]]; then
+        echo "within $key: under the budget of $budget ($work/${key// /_}.txt has the figure)"
+        echo "$measured" > "$work/${key// /_}.txt"
     else
         echo "within $key: $measured (budget $budget)"
     fi
@@ -150,7 +157,7 @@ if [[ $thp == *"[always]"* || $thp == *"[madvise]"* ]]; then
         faults=$(cat "$work/faults/faults.txt")
         [[ -z $fewest || $faults -lt $fewest ]] && fewest=$faults
     done
-    report "page_faults release lines_20M" "$fewest" "$fault_margin"
+    report "page_faults release lines_20M" "$fewest" "$fault_margin" moves
 else
     echo "$0: this system gives no transparent huge pages ($thp): the page faults are not checked"
 fi
