@@ -9,8 +9,9 @@
 # A step starts once the steps it comes after have passed (a step after one
 # that failed does not run, and says so), and runs COMMAND in the repository
 # with its standard output and error in build/ci/NAME.log. Steps start in the
-# order named, those marked --early (the long chains) before all others. Its closing line
-# gives its wall and CPU seconds (user and system, of every process it ran).
+# order named, those marked --early (the long chains, and short steps that
+# others wait for) before all others. A step's closing line gives its wall and
+# CPU seconds (user and system, of every process it ran).
 # ci_run_steps returns 1 if any step failed or did not run.
 #
 # How much runs at once: up to ci_slots steps, each of whose builds and test
