@@ -63,7 +63,9 @@ if $check_set; then
     static_machines=(aarch64:arm64)
 fi
 
-need_packages git cmake make ninja-build g++ dpkg-dev debhelper g++-mingw-w64-x86-64-posix mmdebstrap
+# dpkg-buildpackage refuses to build without build-essential, which a lean
+# system leaves out.
+need_packages git build-essential cmake ninja-build debhelper g++-mingw-w64-x86-64-posix mmdebstrap
 # Each foreign package needs its machine's C and C++ runtime libraries, whose
 # symbol lists give the package's Depends.
 needed=()
