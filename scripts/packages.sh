@@ -56,6 +56,8 @@ need_packages() {
     fi
     local missing=() package
     for package in "$@"; do
+        # Scripts that install for several builds at once name a package once for each.
+        [[ " ${missing[*]-} " == *" $package "* ]] && continue
         dpkg-query -W -f='${Status}' "$package" 2> /dev/null | grep -q 'install ok installed' ||
             missing+=("$package")
     done
