@@ -176,17 +176,28 @@ build_in_root() {
     done
 }
 
+# logged LOG WHAT COMMAND...: runs COMMAND with its output added to LOG; where
+# it fails, prints the end of LOG and stops, saying that WHAT did not build.
+logged() {
+    local log=$1 what=$2
+    shift 2
+    "$@" >> "$log" 2>&1 || { tail -n 50 "$log"; echo "$0: $what did not build" >&2; exit 1; }
+}
+
+# Runs COMMAND... in the commit's tree.
+in_tree() {
+    (cd "$tree" && "$@")
+}
+
 # The packages for MACHINES, built on this machine one after another in the
 # commit's tree, each build's log beside its package, for blhc to check its
 # flags.
 build_here() {
-    local machine log
+    local machine
     for machine in "$@"; do
         echo "=== age-report_${version}_$machine.deb"
-        log=build/deb/age-report_${version}_$machine.build
-        (cd "$tree" && dpkg-buildpackage --build=binary --no-sign --build-profiles=nocheck \
-            --host-arch="$machine") > "$log" 2>&1 ||
-            { tail -n 50 "$log"; echo "$0: age-report_${version}_$machine.deb did not build" >&2; exit 1; }
+        logged "build/deb/age-report_${version}_$machine.build" "age-report_${version}_$machine.deb" \
+            in_tree dpkg-buildpackage --build=binary --no-sign --build-profiles=nocheck --host-arch="$machine"
         mv "build/deb/age-report_${version}_$machine.deb" "$packages/"
     done
 }
@@ -214,16 +225,14 @@ build_archives() {
         log=build/deb/$name.log
         # Built in the commit's tree, as the packages are, so that the paths the
         # build maps out of the binary are the same in every release.
-        { (cd "$tree" && cmake --workflow --preset "static-${pair%%:*}") &&
-            cmake --install "$tree/build/static-${pair%%:*}" --prefix "build/static/$name" --strip; } \
-            > "$log" 2>&1 || { tail -n 50 "$log"; echo "$0: $name.tar.gz did not build" >&2; exit 1; }
+        logged "$log" "$name.tar.gz" in_tree cmake --workflow --preset "static-${pair%%:*}"
+        logged "$log" "$name.tar.gz" \
+            cmake --install "$tree/build/static-${pair%%:*}" --prefix "build/static/$name" --strip
         pack_reproducibly "build/static/$name" "$packages/$name.tar.gz"
     done
     echo "=== age_report-$version-win64.zip"
-    log=build/deb/age_report-$version-win64.log
     # In the commit's tree too, so that its README is the commit's.
-    (cd "$tree" && cmake --workflow --preset win64-zip) > "$log" 2>&1 ||
-        { tail -n 50 "$log"; echo "$0: the Windows archive did not build" >&2; exit 1; }
+    logged "build/deb/age_report-$version-win64.log" "the Windows archive" in_tree cmake --workflow --preset win64-zip
     mv "$tree/build/packages/age_report-$version-win64.zip" "$packages/"
 }
 
