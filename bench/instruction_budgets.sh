@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Holds the tool's speed by counts that do not vary from run to run: the
-# instructions its own code executes for each integer of two generated files
-# (callgrind; libc, libstdc++ and the loader are left out, since which of their
-# routines runs depends on the processor and its caches), and the page faults
-# of a large run, against the budgets in bench/instruction_budgets.txt. Once
-# for each kernel that valgrind runs on this processor: the build as it ships
-# (build/release, on the AVX2 kernel, which it must pick here: valgrind has no
-# AVX-512), the SSE2 build and the portable build. A figure above its budget
-# fails, with both figures; one well below it says that the budget can come
-# down. Installs with apt-get first what it needs and the machine lacks.
+# instructions its own code executes for each integer of generated files of
+# every shape users make (callgrind; libc, libstdc++ and the loader are left
+# out, since which of their routines runs depends on the processor and its
+# caches), and the page faults of a large run, against the budgets in
+# bench/instruction_budgets.txt. Once for each kernel that valgrind runs on
+# this processor: the build as it ships (build/release, on the AVX2 kernel,
+# which it must pick here: valgrind has no AVX-512), the SSE2 build and the
+# portable build; and once on the AVX-512 kernel compiled over portable
+# intrinsics, which holds that kernel's path, not its real cost. A figure
+# above its budget fails, with both figures; one well below it says that the
+# budget can come down. doc/performance.md says what each file holds and why.
+# Installs with apt-get first what it needs and the machine lacks.
 #
 #   bash bench/instruction_budgets.sh                 check, as CI does
 #   bash bench/instruction_budgets.sh --measure       print the figures as budget lines
@@ -55,14 +58,27 @@ for preset in release bench-sse2 bench-portable; do
     cmake --workflow --preset "$preset" > /dev/null
 done
 cmake --preset bench > /dev/null
-cmake --build --preset bench --target make_ages > /dev/null
+cmake --build --preset bench --target make_ages age_report_emulated_avx512 > /dev/null
 compiler=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' build/release/CMakeCache.txt)
 compiler="$(basename "$compiler") $("$compiler" -dumpversion | cut -d . -f 1)"
 compiler=${compiler/#c++ /g++ }
 
-mkdir -p "$work/lines" "$work/mixed" "$work/faults"
-build/bench/bench/make_ages "$integers" 20261218 lines > "$work/lines/ages.dat"
-build/bench/bench/make_ages "$integers" 20261218 mixed > "$work/mixed/ages.dat"
+# Each file: its name, then make_ages's arguments before the count and after
+# the seed.
+files=(
+    "lines::lines"
+    "mixed::mixed"
+    "crlf::crlf"
+    "signed::signed"
+    "utf16le:--utf-16:lines"
+    "utf16be:--utf-16be:lines"
+)
+mkdir -p "$work/faults"
+for entry in "${files[@]}"; do
+    IFS=: read -r file option kind <<< "$entry"
+    mkdir -p "$work/$file"
+    build/bench/bench/make_ages $option "$integers" 20261218 "$kind" > "$work/$file/ages.dat"
+done
 
 # The instructions that the functions of BINARY itself executed, from the
 # callgrind output file OUT: the cost lines of each function under its object
@@ -127,15 +143,43 @@ report() {
     fi
 }
 
-builds=(release:avx2 bench-sse2:sse2 bench-portable:portable)
-for pair in "${builds[@]}"; do
-    build=${pair%%:*} kernel=${pair#*:}
-    binary=$PWD/build/$build/age_report
-    for file in lines mixed; do
+# Each build: its name in the budgets, its binary and the kernel it runs here.
+builds=(
+    release:build/release/age_report:avx2
+    bench-sse2:build/bench-sse2/age_report:sse2
+    bench-portable:build/bench-portable/age_report:portable
+    bench-emulated:build/bench/bench/age_report_emulated_avx512:avx512-emulated
+)
+# Every build on every file under callgrind, $jobs at a time, each run's
+# output and log in files of its own; then the figures, in a fixed order.
+callgrind_run() {
+    local binary=$1 file=$2 out=$3
+    cd "$work/$file" && valgrind --tool=callgrind --callgrind-out-file="$out" \
+        "$binary" > /dev/null 2> "$out.log" || echo "$binary under callgrind failed on $work/$file" > "$out.failed"
+}
+running=0
+for entry in "${builds[@]}"; do
+    IFS=: read -r build binary kernel <<< "$entry"
+    for file_entry in "${files[@]}"; do
+        file=${file_entry%%:*}
         out=$PWD/$work/callgrind.$build.$file
-        (cd "$work/$file" && valgrind --tool=callgrind --callgrind-out-file="$out" \
-            "$binary" > /dev/null 2> callgrind.log) || fail "$binary under callgrind failed on $work/$file"
-        instructions=$(own_instructions "$binary" "$out")
+        rm -f "$out.failed"
+        callgrind_run "$PWD/$binary" "$file" "$out" &
+        running=$((running + 1))
+        if ((running >= jobs)); then
+            wait -n
+            running=$((running - 1))
+        fi
+    done
+done
+wait
+for entry in "${builds[@]}"; do
+    IFS=: read -r build binary kernel <<< "$entry"
+    for file_entry in "${files[@]}"; do
+        file=${file_entry%%:*}
+        out=$PWD/$work/callgrind.$build.$file
+        [[ ! -e $out.failed ]] || fail "$(cat "$out.failed")"
+        instructions=$(own_instructions "$PWD/$binary" "$out")
         per_integer=$(awk -v i="$instructions" -v n="$integers" 'BEGIN { printf "%.3f", i / n }')
         report "instructions $build $kernel $file $compiler" "$per_integer" "$instruction_margin"
     done
