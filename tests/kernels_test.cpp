@@ -1,8 +1,11 @@
 // Each kernel of the build against a plain byte-by-byte reading of its
 // contract: every byte value at every position of a chunk, and the short
-// integer values of chunks of digits and whitespace.
+// integer values of chunks of digits and whitespace; and the chunk scan on
+// each kernel, which must take every chunk of short integers whole, whatever
+// whitespace is between them.
 #include "kernels/kernels.h"
 #include "reader/block_reader.h"
+#include "scan_helpers.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +13,7 @@
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <ostream>
 #include <random>
 #include <string>
 #include <tuple>
@@ -278,5 +282,71 @@ TYPED_TEST(Kernels, PackMarkedWritesTheMarkedValuesInOrderAndNoFurther)
         }
     }
 }
+
+// Short integers between one kind of whitespace, as the files users make
+// have them: a kernel that took any of these for part of a token would send
+// each chunk of such a file to the byte loop, right but several times slower.
+struct whitespace_case {
+    const char* name;
+    std::string separator;
+};
+
+void PrintTo(const whitespace_case& shape, std::ostream* out) { *out << shape.name; }
+
+std::string text_of_short_integers(const std::string& separator)
+{
+    std::string text = separator;
+    for (int value = 0; text.size() < 4096; value = (value + 37) % 1000) {
+        text += std::to_string(value);
+        text += separator;
+    }
+    return text;
+}
+
+class ChunkScan : public testing::TestWithParam<whitespace_case> {};
+
+TEST_P(ChunkScan, EveryKernelTakesEachChunkOfShortIntegersWhole)
+{
+    const std::string text = text_of_short_integers(GetParam().separator);
+    const char* const first = text.data();
+    const char* const last = text.data() + text.size();
+    // The integers that end before each byte: what a scan up to it has taken.
+    std::vector<std::size_t> ended_before(text.size() + 1, 0);
+    for (std::size_t i = 1; i <= text.size(); ++i)
+        ended_before[i] =
+            ended_before[i - 1] + (is_digit(static_cast<unsigned char>(text[i - 1])) &&
+                                   !is_digit(static_cast<unsigned char>(text[i])));
+    for_each_kernel([&]<class Kernel>(Kernel) {
+        SCOPED_TRACE(Kernel::name);
+        // The scan needs three readable bytes before it.
+        const char* p = first + 3;
+        while (!is_token_space(static_cast<unsigned char>(p[-1])))
+            ++p;
+        std::size_t taken = 0;
+        auto count = [&](std::int64_t) {
+            ++taken;
+            return true;
+        };
+        std::uint64_t line = 0;
+        const char* chunk_end = nullptr;
+        const char* const start = p;
+        ASSERT_EQ(reader_detail::scan_chunks<Kernel>(first, p, last, line, chunk_end, count),
+                  scan_status::more);
+        // Stopped only where no whole chunk is left, never at a token.
+        EXPECT_EQ(chunk_end - first, p - first);
+        EXPECT_LT(last - p, chunk_size + 3);
+        EXPECT_EQ(taken, ended_before[static_cast<std::size_t>(p - first)] -
+                             ended_before[static_cast<std::size_t>(start - first)]);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ChunkScan,
+    testing::Values(whitespace_case{"line_feeds", "\n"}, whitespace_case{"cr_lf", "\r\n"},
+                    whitespace_case{"carriage_returns", "\r"}, whitespace_case{"blanks", " "},
+                    whitespace_case{"tabs", "\t"}, whitespace_case{"vertical_tabs", "\v"},
+                    whitespace_case{"form_feeds", "\f"},
+                    whitespace_case{"every_kind", " \t\r\n\v\f"}),
+    [](const testing::TestParamInfo<whitespace_case>& instance) { return instance.param.name; });
 
 }  // namespace
