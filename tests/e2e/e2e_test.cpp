@@ -283,6 +283,57 @@ std::string utf16le(std::u16string_view units, bool with_mark = true)
 
 const std::u16string high_surrogate = u"\xD800";  // half of a surrogate pair
 
+// The code units `units` in UTF-16 big-endian, after its byte order mark.
+std::string utf16be(std::u16string_view units)
+{
+    std::string bytes = "\xFE\xFF";
+    for (const char16_t unit : units) {
+        bytes += static_cast<char>(static_cast<unsigned char>(unit >> 8));
+        bytes += static_cast<char>(static_cast<unsigned char>(unit & 0xFF));
+    }
+    return bytes;
+}
+
+// The tool reads its file in blocks of 64 KiB.
+constexpr std::size_t block_size = 65536;
+
+// A UTF-16 file of more than one block, as a spreadsheet saved as "Unicode
+// text" is: ages on lines with CR LF up to about the first block's end, then
+// the token of "5" and `character`, whose first code unit starts `at` bytes
+// into the file, then more ages. The tool must decode the character across
+// the block's end and name that token, on its line, as no integer, with the
+// UTF-8 bytes `quoted`.
+struct utf16_near_block_end {
+    bool big_endian;
+    std::u16string character;
+    std::size_t at;
+    std::string quoted;
+};
+
+e2e_case near_block_end(const char* name, const utf16_near_block_end& shape)
+{
+    // After the byte order mark and before the character: blanks, lines of 8
+    // bytes, and the digit of the token.
+    const std::size_t before = shape.at - 2 - 2;
+    std::u16string units(before % 8 / 2, u' ');
+    const std::size_t lines = before / 8;
+    for (std::size_t i = 0; i < lines; ++i)
+        units += i % 3 == 0 ? u"42\r\n" : u"17\r\n";
+    units += u"5" + shape.character + u"\r\n";
+    for (int i = 0; i < 100; ++i)
+        units += u"30\r\n";
+    return e2e_case{name, file(shape.big_endian ? utf16be(units) : utf16le(units)), "",
+                    "Failed to read ages.dat: \"5" + shape.quoted + "\" on line " +
+                        std::to_string(lines + 1) + " is not an integer\n",
+                    failed};
+}
+
+// U+1F600, beyond the Basic Multilingual Plane: a surrogate pair.
+const std::u16string pair = u"\U0001F600";
+const std::string pair_quoted = "\\xF0\\x9F\\x98\\x80";
+// A high surrogate alone, which the tool reads as U+FFFD.
+const std::string replacement_quoted = "\\xEF\\xBF\\xBD";
+
 // A hundred lines of the oldest age: enough for whole 64-byte chunks, whose
 // ages are stored in bulk.
 std::string hundred_oldest_ages()
@@ -362,6 +413,23 @@ INSTANTIATE_TEST_SUITE_P(
                  failed},
         e2e_case{"utf16_without_a_byte_order_mark", file(utf16le(u"20 30\r\n", false)), "",
                  "Failed to read ages.dat: \"2\\x000\\x00\" on line 1 is not an integer\n", failed},
+        // More than one block of UTF-16: a surrogate pair that the block's end
+        // cuts between its halves, that ends the block, that starts the next
+        // one; a high surrogate alone at the block's end, ASCII after it
+        near_block_end("utf16_pair_cut_by_the_block_end",
+                       {false, pair, block_size - 2, pair_quoted}),
+        near_block_end("utf16_pair_ends_the_block", {false, pair, block_size - 4, pair_quoted}),
+        near_block_end("utf16_pair_starts_a_block", {false, pair, block_size, pair_quoted}),
+        near_block_end("utf16_lone_surrogate_ends_the_block",
+                       {false, high_surrogate, block_size - 2, replacement_quoted}),
+        near_block_end("utf16_big_endian_pair_cut_by_the_block_end",
+                       {true, pair, block_size - 2, pair_quoted}),
+        near_block_end("utf16_big_endian_pair_ends_the_block",
+                       {true, pair, block_size - 4, pair_quoted}),
+        near_block_end("utf16_big_endian_pair_starts_a_block",
+                       {true, pair, block_size, pair_quoted}),
+        near_block_end("utf16_big_endian_lone_surrogate_ends_the_block",
+                       {true, high_surrogate, block_size - 2, replacement_quoted}),
         // Cannot write
         e2e_case{"full_device", with_stdout(file("1 2 2"), stdout_target::dev_full), "",
                  "Failed to write the report\n", failed},
