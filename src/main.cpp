@@ -1,8 +1,10 @@
 // age_report: reads the ages in ./ages.dat and reports how many there are and
 // which one occurs most often. The driver, in the order of a run: the buffer,
 // the file opened, the ages read into the buffer, the file closed, the ages
-// sorted, the most frequent one found and the report written.
+// sorted, the most frequent one found and the report written; then, in a
+// console window made for the run alone, a wait for Enter (hold_window.h).
 #include "age_report.h"
+#include "hold_window.h"
 #include "messages.h"
 #include "read_ages.h"
 
@@ -100,5 +102,6 @@ int main()
     const int status = ages != nullptr ? report_ages(ages, capacity, count)
                                        : fail_to_store(store_outcome::out_of_memory);
     release_age_array(ages, capacity);
+    hold_window_until_read();
     return status;
 }
