@@ -91,6 +91,18 @@ AGE_REPORT_FLATTEN read_status read_ages_on(std::istream& file, std::optional<st
                                                     failed_store);
 }
 
+#if AGE_REPORT_SSE2
+template <>
+AGE_REPORT_FLATTEN [[AGE_REPORT_SSE2_TARGET]] inline read_status
+read_ages_on<sse2_kernel>(std::istream& file, std::optional<std::uint64_t> size,
+                          token_scanner& scanner, std::int32_t*& ages, std::int32_t& capacity,
+                          std::int32_t& count, store_outcome& failed_store)
+{
+    return read_ages_detail::read_ages_with<sse2_kernel>(file, size, scanner, ages, capacity, count,
+                                                         failed_store);
+}
+#endif
+
 #if AGE_REPORT_AVX2
 template <>
 AGE_REPORT_FLATTEN [[AGE_REPORT_AVX2_TARGET]] inline read_status

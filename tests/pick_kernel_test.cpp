@@ -53,9 +53,16 @@ TEST_P(PickKernel, RunsTheFastestKernelTheProcessorHas)
     EXPECT_EQ(built_kernel_names()[picked], first_built(GetParam().acceptable));
 }
 
-processor_features with_avx2_and_bit_instructions()
+processor_features with_sse2()
 {
     processor_features cpu;
+    cpu.sse2 = true;
+    return cpu;
+}
+
+processor_features with_avx2_and_bit_instructions()
+{
+    processor_features cpu = with_sse2();
     cpu.avx2 = cpu.bmi1 = cpu.bmi2 = cpu.popcnt = true;
     return cpu;
 }
@@ -75,7 +82,15 @@ processor_features without_bmi2(processor_features cpu)
     return cpu;
 }
 
-// The x86-64 processors: baseline (SSE2) only, AVX2 with and without the bit
+// A 32-bit x86 processor from before the Pentium 4, without SSE2, which a
+// build for x86-64 (or for a newer 32-bit x86) takes for granted.
+#if defined(__SSE2__)
+const std::vector<std::string> kernels_without_sse2{"sse2", "neon", "portable"};
+#else
+const std::vector<std::string> kernels_without_sse2{"neon", "portable"};
+#endif
+
+// The x86 processors: without SSE2, baseline (SSE2) only, AVX2 with and without the bit
 // instructions the kernel also uses, AVX-512 without the byte instructions
 // (BW, VBMI2) that its kernel needs, as on Skylake-X, and everything. On the
 // other machines the vector kernel of the machine or the portable one runs
@@ -83,7 +98,8 @@ processor_features without_bmi2(processor_features cpu)
 INSTANTIATE_TEST_SUITE_P(
     Processors, PickKernel,
     testing::Values(
-        pick_case{"baseline_only", processor_features{}, {"sse2", "neon", "portable"}},
+        pick_case{"without_sse2", processor_features{}, kernels_without_sse2},
+        pick_case{"baseline_only", with_sse2(), {"sse2", "neon", "portable"}},
         pick_case{"avx2_without_bmi2",
                   without_bmi2(with_avx2_and_bit_instructions()),
                   {"sse2", "neon", "portable"}},

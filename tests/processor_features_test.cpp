@@ -42,6 +42,7 @@ TEST(ThisProcessor, HasWhatLinuxSaysItHas)
     if (flags.empty())
         GTEST_SKIP() << "no /proc/cpuinfo to say what this processor has";
     const processor_features& cpu = this_processor();
+    EXPECT_EQ(cpu.sse2, flags.count("sse2") == 1);
     EXPECT_EQ(cpu.avx2, flags.count("avx2") == 1);
     EXPECT_EQ(cpu.bmi1, flags.count("bmi1") == 1);
     EXPECT_EQ(cpu.bmi2, flags.count("bmi2") == 1);
@@ -49,6 +50,9 @@ TEST(ThisProcessor, HasWhatLinuxSaysItHas)
     EXPECT_EQ(cpu.avx512f, flags.count("avx512f") == 1);
     EXPECT_EQ(cpu.avx512bw, flags.count("avx512bw") == 1);
     EXPECT_EQ(cpu.avx512vbmi2, flags.count("avx512_vbmi2") == 1);
+#elif AGE_REPORT_SSE2 && defined(__i386__)
+    GTEST_SKIP() << "32-bit x86 runs here under an emulator, whose processor is not the one "
+                    "/proc/cpuinfo describes";
 #else
     GTEST_SKIP() << "this build asks the processor nothing: its kernels run on every processor";
 #endif

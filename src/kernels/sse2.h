@@ -1,4 +1,7 @@
-// The x86-64 kernel: SSE2, which every x86-64 processor has, 16 bytes at a time.
+// The x86 kernel: SSE2, 16 bytes at a time. Every x86-64 processor has SSE2; on
+// 32-bit x86, where the build is also for the processors before the Pentium 4,
+// which lack it, its functions carry their own target, and the reader runs on
+// them only where runs_on says this processor can.
 #pragma once
 
 #include "chunk.h"
@@ -6,28 +9,48 @@
 #include <cstdint>
 #include <emmintrin.h>
 
+#if defined(__SSE2__)
+#define AGE_REPORT_SSE2_TARGET
+#else
+#define AGE_REPORT_SSE2_TARGET gnu::target("sse2")
+#endif
+
 namespace sse2_detail {
 
 // All ones in each byte of `values` that is no more than `limit`, both taken unsigned.
-inline __m128i bytes_at_most(__m128i values, char limit) noexcept
+[[AGE_REPORT_SSE2_TARGET]] inline __m128i bytes_at_most(__m128i values, char limit) noexcept
 {
     return _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(limit)), values);
 }
 
 // All ones in each byte of `bytes` from `low` to `low + span`: the bytes whose
 // distance above low, taken unsigned, is no more than span.
-inline __m128i bytes_in_range(__m128i bytes, char low, char span) noexcept
+[[AGE_REPORT_SSE2_TARGET]] inline __m128i bytes_in_range(__m128i bytes, char low,
+                                                         char span) noexcept
 {
     return bytes_at_most(_mm_sub_epi8(bytes, _mm_set1_epi8(low)), span);
 }
 
-inline __m128i load(const char* at) noexcept
+[[AGE_REPORT_SSE2_TARGET]] inline __m128i load(const char* at) noexcept
 {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
 }
 
+// The 16 bytes at `at` as digit values; a byte that is not a digit ends up
+// above nine.
+[[AGE_REPORT_SSE2_TARGET]] inline __m128i digit_values(const char* at) noexcept
+{
+    return _mm_sub_epi8(load(at), _mm_set1_epi8('0'));
+}
+
+// All ones in each byte of `values`, from digit_values, that is a digit's.
+[[AGE_REPORT_SSE2_TARGET]] inline __m128i is_digit_value(__m128i values) noexcept
+{
+    return bytes_at_most(values, 9);
+}
+
 // Bit i for each byte i of `marked` that is all ones, the others being 0.
-inline std::uint64_t mask(__m128i marked) noexcept
+[[AGE_REPORT_SSE2_TARGET]] inline std::uint64_t mask(__m128i marked) noexcept
 {
     return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(marked))};
 }
@@ -40,10 +63,17 @@ struct sse2_kernel {
     // values one by one out of the vector that short_values fills.
     static constexpr short_value_store value_store = short_value_store::looked_up;
 
+#if defined(__SSE2__)
     static constexpr bool on_every_processor = true;
-    static constexpr bool runs_on(const processor_features&) noexcept { return true; }
+#else
+    static constexpr bool on_every_processor = false;
+#endif
+    static constexpr bool runs_on(const processor_features& cpu) noexcept
+    {
+        return on_every_processor || cpu.sse2;
+    }
 
-    static chunk_masks classify(const char* chunk) noexcept
+    [[AGE_REPORT_SSE2_TARGET]] static chunk_masks classify(const char* chunk) noexcept
     {
         using namespace sse2_detail;
         chunk_masks masks;
@@ -62,7 +92,8 @@ struct sse2_kernel {
         return masks;
     }
 
-    static bool classify_digits_and_line_feeds(const char* chunk, chunk_masks& masks) noexcept
+    [[AGE_REPORT_SSE2_TARGET]] static bool
+    classify_digits_and_line_feeds(const char* chunk, chunk_masks& masks) noexcept
     {
         using namespace sse2_detail;
         __m128i digits_or_line_feeds = _mm_set1_epi8(-1);
@@ -82,16 +113,10 @@ struct sse2_kernel {
     }
 
     template <bool with_hundreds = true>
-    static void short_values(const char* chunk, short_integer_values& values) noexcept
+    [[AGE_REPORT_SSE2_TARGET]] static void short_values(const char* chunk,
+                                                        short_integer_values& values) noexcept
     {
         using namespace sse2_detail;
-        // As digit values; a byte that is not a digit ends up above nine.
-        const auto digit_values = [](const char* at) {
-            return _mm_sub_epi8(load(at), _mm_set1_epi8('0'));
-        };
-        const auto is_digit_value = [](__m128i digit_value) {
-            return bytes_at_most(digit_value, 9);
-        };
         for (std::ptrdiff_t part = 0; part < chunk_size / 16; ++part) {
             const char* at = chunk + 16 * part;
             const __m128i units = digit_values(at - 1);

@@ -5,13 +5,15 @@
 // portable one that always builds (huge_pages_*.cpp, streamed_fill_*.cpp).
 #pragma once
 
-// Which vector instructions the build may use: SSE2 on x86-64, NEON on
+// Which vector instructions the build may use: SSE2 on x86, NEON on
 // little-endian aarch64, which every processor of those kinds has, and on
 // x86-64 AVX2 and AVX-512 too, for the processors that turn out to have them.
 // Defining AGE_REPORT_NO_SIMD (the CMake option AGE_REPORT_SIMD=OFF) leaves
 // only the portable code, the code that other processors run, so that it can
 // be built and tested on any machine.
-#if defined(__SSE2__) && !defined(AGE_REPORT_NO_SIMD)
+// On 32-bit x86, whose first processors lack SSE2, the SSE2 kernel carries its
+// own target and runs where the processor has it (src/kernels/sse2.h).
+#if (defined(__SSE2__) || (defined(__i386__) && defined(__GNUC__))) && !defined(AGE_REPORT_NO_SIMD)
 #define AGE_REPORT_SSE2 1
 #else
 #define AGE_REPORT_SSE2 0

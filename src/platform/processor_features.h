@@ -5,9 +5,11 @@
 // against any processor, not only the one the tests run on.
 #pragma once
 
-// The x86-64 instruction sets that the AVX2 and AVX-512 kernels use, each
-// false unless the processor has it. SSE2 is part of every x86-64.
+// The x86 instruction sets that the SSE2 (on 32-bit x86), AVX2 and AVX-512
+// kernels use, each false unless the processor has it. SSE2 is part of every
+// x86-64, and of 32-bit x86 processors from the Pentium 4 on.
 struct processor_features {
+    bool sse2 = false;
     bool avx2 = false;
     bool bmi1 = false;
     bool bmi2 = false;

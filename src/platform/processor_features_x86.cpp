@@ -1,4 +1,4 @@
-// The features of an x86-64 processor, as its CPUID instruction reports them
+// The features of an x86 processor, as its CPUID instruction reports them
 // through the compiler's run-time check.
 #include "processor_features.h"
 
@@ -7,6 +7,7 @@ namespace {
 processor_features ask_the_processor() noexcept
 {
     processor_features features;
+    features.sse2 = __builtin_cpu_supports("sse2") != 0;
     features.avx2 = __builtin_cpu_supports("avx2") != 0;
     features.bmi1 = __builtin_cpu_supports("bmi") != 0;
     features.bmi2 = __builtin_cpu_supports("bmi2") != 0;
