@@ -5,14 +5,21 @@
 # the same files. The version of all of them is the project's.
 
 if(WIN32)
-  # The tool and its README side by side, as they come out of the archive.
+  # The tool, its README and its copyright notice side by side, as they come
+  # out of the archive.
   install(TARGETS age_report RUNTIME DESTINATION .)
   # The README as text with Windows line ends, so that any editor shows it whole.
   file(READ README.md readme_text)
   string(REPLACE "\n" "\r\n" readme_text "${readme_text}")
   file(WRITE ${PROJECT_BINARY_DIR}/README.txt "${readme_text}")
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS README.md)
-  install(FILES ${PROJECT_BINARY_DIR}/README.txt DESTINATION .)
+  # The copyright notice beside it, as COPYING.txt, for the archive and the
+  # installer (packaging/windows/).
+  file(READ debian/copyright copyright_text)
+  string(REPLACE "\n" "\r\n" copyright_text "${copyright_text}")
+  file(WRITE ${PROJECT_BINARY_DIR}/COPYING.txt "${copyright_text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS debian/copyright)
+  install(FILES ${PROJECT_BINARY_DIR}/README.txt ${PROJECT_BINARY_DIR}/COPYING.txt DESTINATION .)
 
   set(CPACK_GENERATOR ZIP)
   if(CMAKE_SIZEOF_VOID_P EQUAL 8)

@@ -4,9 +4,10 @@
 # i386, ppc64el, riscv64, s390x; the foreign ones cross-built with Debian's
 # cross g++), an archive with a static binary for each Linux machine (x86_64,
 # aarch64, armv7, armv5te, i686, riscv64, ppc64le, s390x), which runs on any
-# distribution, and the Windows x86-64 archive, all into build/packages/ with a
-# SHA256SUMS file. Installs with apt-get first what the builds need and the
-# machine lacks.
+# distribution, and for Windows x86-64 and 32-bit x86 an archive and an
+# installer (packaging/windows/, scripts/msi.sh), all into build/packages/
+# with a SHA256SUMS file. Installs with apt-get first what the builds need and
+# the machine lacks.
 #
 #   bash scripts/release.sh
 #   bash scripts/release.sh --check-set      a file made each way, no more
@@ -15,7 +16,7 @@
 # The check set is what CI makes a second time to prove that every way a file
 # is made gives the same bytes again: the amd64 package (built on this
 # machine), the riscv64 package (built in a root), the aarch64 archive for any
-# Linux (a static cross build) and the Windows archive.
+# Linux (a static cross build), the Windows x86-64 archive and its installer.
 #
 # The packages are built by dpkg-buildpackage from debian/, and the static
 # binaries by the static-* CMake presets, all hardened and reproducible: the
@@ -56,16 +57,22 @@ root_machines=(armel:bookworm s390x:bookworm riscv64:trixie)
 # armel baseline, which ARMv6 (the Raspberry Pi Zero and 1) and later run too.
 static_machines=(x86_64:amd64 aarch64:arm64 armv7:armhf armv5te:armel i686:i386 riscv64:riscv64
     ppc64le:ppc64el s390x:s390x)
+# The Windows archives and installers, by the name of each and the
+# installer's architecture.
+windows_machines=(win64:x64 win32:x86)
 build_machine=$(dpkg --print-architecture)
 if $check_set; then
     machines=("$build_machine")
     root_machines=(riscv64:trixie)
     static_machines=(aarch64:arm64)
+    windows_machines=(win64:x64)
 fi
 
 # dpkg-buildpackage refuses to build without build-essential, which a lean
 # system leaves out.
-need_packages git build-essential cmake ninja-build debhelper g++-mingw-w64-x86-64-posix mmdebstrap
+need_packages git build-essential cmake ninja-build debhelper g++-mingw-w64-x86-64-posix \
+    g++-mingw-w64-i686-posix mmdebstrap
+bash scripts/msi.sh --install-only
 # Each foreign package needs its machine's C and C++ runtime libraries, whose
 # symbol lists give the package's Depends.
 needed=()
@@ -230,10 +237,19 @@ build_archives() {
             cmake --install "$tree/build/static-${pair%%:*}" --prefix "build/static/$name" --strip
         pack_reproducibly "build/static/$name" "$packages/$name.tar.gz"
     done
-    echo "=== age_report-$version-win64.zip"
-    # In the commit's tree too, so that its README is the commit's.
-    logged "build/deb/age_report-$version-win64.log" "the Windows archive" in_tree cmake --workflow --preset win64-zip
-    mv "$tree/build/packages/age_report-$version-win64.zip" "$packages/"
+    # The Windows archives in the commit's tree too, so that their README is
+    # the commit's; each installer holds the files of its archive.
+    for pair in "${windows_machines[@]}"; do
+        name=age_report-$version-${pair%%:*}
+        echo "=== $name.zip, $name.msi"
+        log=build/deb/$name.log
+        logged "$log" "$name.zip" in_tree cmake --workflow --preset "${pair%%:*}-zip"
+        mv "$tree/build/packages/$name.zip" "$packages/"
+        rm -rf "build/windows/$name"
+        mkdir -p build/windows
+        (cd build/windows && cmake -E tar xf "../../$packages/$name.zip")
+        logged "$log" "$name.msi" bash scripts/msi.sh "$version" "${pair#*:}" "build/windows/$name" "$packages/$name.msi"
+    done
 }
 
 # Side by side: one root for each release, with all its machines built in it;
@@ -257,4 +273,4 @@ for index in "${!groups[@]}"; do
 done
 ((failed == 0)) || { echo "$0: the release is not complete (the failures above)" >&2; exit 1; }
 
-(cd "$packages" && sha256sum -- *.deb *.tar.gz *.zip > SHA256SUMS && cat SHA256SUMS)
+(cd "$packages" && sha256sum -- *.deb *.tar.gz *.zip *.msi > SHA256SUMS && cat SHA256SUMS)
