@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 source scripts/packages.sh
 source scripts/jobs.sh
 
-need_packages "${build_packages[@]}" libgtest-dev libbenchmark-dev clang-tidy
+need_packages "${build_packages[@]}" libgtest-dev libbenchmark-dev clang-tidy mingw-w64-x86-64-dev
 build=build/analyse
 # Each source file on its own, as written: not in the batches of the tests'
 # unity build. Only configured, never built or run, so without valgrind.
@@ -19,9 +19,12 @@ clang-tidy --version
 # One clang-tidy per file, as many at once as the jobs allow. A file
 # that is not in the compile commands (the portable twin of a file for one
 # system, the fuzz target) is analysed with those of its nearest neighbour.
+# A file for Windows alone (*_windows.cpp), which no build here compiles, is
+# read as MinGW-w64 compiles it, against its Windows headers.
 analyse() {
-    local findings
-    if findings=$(clang-tidy -p "$build" --quiet "$1" 2>&1); then
+    local findings how=(-p "$build")
+    [[ $1 == *_windows.cpp ]] && how=(-- -std=c++20 --target=x86_64-w64-mingw32 -Isrc)
+    if findings=$(clang-tidy --quiet "$1" "${how[@]}" 2>&1); then
         echo "$1: no findings"
     else
         printf '%s: findings\n%s\n' "$1" "$findings"

@@ -1,5 +1,7 @@
 // The console on Windows: GetConsoleProcessList counts the processes on it,
-// and GetConsoleMode succeeds on a handle only when it is the console.
+// and GetConsoleMode succeeds on a handle only when it is the console. Only
+// the Windows headers, so that the analyser can read it on any system with
+// MinGW-w64's headers alone (scripts/analyse.sh).
 #include "console.h"
 
 // Without the rarely used headers, among them the one that names a type
@@ -8,8 +10,6 @@
 #define WIN32_LEAN_AND_MEAN
 #endif
 #include <windows.h>
-
-#include <cstring>
 
 namespace {
 
@@ -48,7 +48,7 @@ void wait_for_enter_on_console(const char* line) noexcept
     HANDLE in = open_console(L"CONIN$");
     if (out != INVALID_HANDLE_VALUE && in != INVALID_HANDLE_VALUE) {
         DWORD written = 0;
-        WriteConsoleA(out, line, static_cast<DWORD>(std::strlen(line)), &written, nullptr);
+        WriteConsoleA(out, line, static_cast<DWORD>(lstrlenA(line)), &written, nullptr);
         // Line input, as the console starts with: a read returns once Enter
         // is pressed, or with nothing once the console's input is gone.
         wchar_t typed[64];
