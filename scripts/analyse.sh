@@ -20,10 +20,13 @@ clang-tidy --version
 # that is not in the compile commands (the portable twin of a file for one
 # system, the fuzz target) is analysed with those of its nearest neighbour.
 # A file for Windows alone (*_windows.cpp), which no build here compiles, is
-# read as MinGW-w64 compiles it, against its Windows headers.
+# read as MinGW-w64 compiles it, against its Windows headers; without compile
+# commands, clang-tidy is told where its own headers are too.
+resource_dir=$(ls -d "$(dirname "$(readlink -f "$(command -v clang-tidy)")")"/../lib/clang/* | head -n 1)
 analyse() {
     local findings how=(-p "$build")
-    [[ $1 == *_windows.cpp ]] && how=(-- -std=c++20 --target=x86_64-w64-mingw32 -Isrc)
+    [[ $1 == *_windows.cpp ]] && how=(-- -std=c++20 --target=x86_64-w64-mingw32
+        -isystem /usr/x86_64-w64-mingw32/include -resource-dir="$resource_dir" -Isrc)
     if findings=$(clang-tidy --quiet "$1" "${how[@]}" 2>&1); then
         echo "$1: no findings"
     else
@@ -32,7 +35,7 @@ analyse() {
     fi
 }
 export -f analyse
-export build
+export build resource_dir
 if ! find src tests bench -name '*.cpp' | LC_ALL=C sort |
     xargs -P "$jobs" -I '{}' bash -c 'analyse "$1"' analyse '{}'; then
     echo "$0: clang-tidy has findings (above)" >&2
