@@ -8,8 +8,6 @@ constexpr const char* utf16_without_mark_hint =
     " (the file looks like UTF-16 without a byte order mark: save it as UTF-8, or as UTF-16 with "
     "a byte order mark)";
 
-constexpr bool is_printable_ascii(unsigned char c) noexcept { return c >= 0x20 && c <= 0x7E; }
-
 // Whether the bytes of the token that the message shows look like UTF-16 text
 // read as bytes: printable ASCII and zero bytes by turns, starting with either,
 // two bytes at least. Only the shown bytes are judged, which are all the

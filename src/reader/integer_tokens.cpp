@@ -10,7 +10,7 @@ std::string quote_token(const token_scanner& s)
         if (c == '"' || c == '\\') {
             quoted += '\\';
             quoted += static_cast<char>(c);
-        } else if (c < 0x20 || c > 0x7E) {
+        } else if (!is_printable_ascii(c)) {
             quoted += "\\x";
             quoted += hex_digits[c >> 4];
             quoted += hex_digits[c & 0xF];

@@ -137,6 +137,10 @@ constexpr std::size_t shown_token_size(const token_scanner& s) noexcept
     return s.length < token_preview_size ? s.length : token_preview_size;
 }
 
+// Whether C is printable ASCII, space to '~': the bytes that a message shows
+// as themselves (quote_token escapes '"' and '\' besides).
+constexpr bool is_printable_ascii(unsigned char c) noexcept { return c >= 0x20 && c <= 0x7E; }
+
 // The current token as it appears in messages: in double quotes, its first
 // token_preview_size bytes, then "..." when it is longer; bytes outside
 // printable ASCII as \xHH, '"' as \" and '\' as \\.
