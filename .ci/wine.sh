@@ -3,7 +3,8 @@
 # One Wine prefix and one wineserver for all the runs of a script that follow:
 # a cold start of Wine takes seconds, a start with the server running a
 # fraction of one. Each script, and each CI step, has a prefix of its own,
-# PREFIX, so that steps side by side never share a wineserver.
+# PREFIX, made anew from nothing (whatever an earlier run left there goes),
+# so that steps side by side never share a wineserver.
 #
 # Making a prefix has failed now and then on a busy machine, with nothing
 # said but what a prefix made well says too (seen once in many runs, on 2
