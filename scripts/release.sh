@@ -193,6 +193,24 @@ git archive --format=tar HEAD | tar -x -C "$tree"
 git archive --format=tar HEAD | tar -x -C "$root_tree"
 find_debian_mirrors
 
+# keep_runtime_libraries MACHINE ROOT OUT: copies the C and C++ runtime
+# libraries of the foreign MACHINE that dpkg installed in ROOT (/ for this
+# machine, or a root's) into OUT/libraries-MACHINE, so that CI can run the
+# package's binary under qemu-user on the libraries it was built against,
+# wherever the release was made. The roots' hooks run it through bash, from
+# its text (AGE_REPORT_KEEP_LIBRARIES).
+keep_runtime_libraries() {
+    local machine=$1 root=$2 kept=$3/libraries-$1 path
+    # dpkg-query puts an empty line between the packages' lists.
+    dpkg-query --admindir="$root/var/lib/dpkg" -L "libc6:$machine" "libstdc++6:$machine" "libgcc-s1:$machine" |
+        sort -u | while read -r path; do [[ -z $path || -d $root$path ]] || echo ".$path"; done > "$kept.list"
+    mkdir "$kept"
+    tar -C "$root" -cf - --files-from="$kept.list" | tar -C "$kept" -xf -
+    # Where the libraries are in /usr/lib alone (Debian 13), the loader that
+    # binaries ask for in /lib is found through a link, as on the system.
+    [[ -e $kept/lib ]] || ln -s usr/lib "$kept/lib"
+}
+
 # build_in_root RELEASE MACHINE...: builds the packages for the MACHINEs from
 # the commit's tree, in a fresh minimal root of RELEASE (made by mmdebstrap
 # from this machine's Debian mirror, and gone when it ends) that holds the
@@ -217,6 +235,8 @@ build_in_root() {
     # them, with the root as $1 and these exported.
     export AGE_REPORT_MACHINES=$machines_in_root AGE_REPORT_VERSION=$version
     export AGE_REPORT_OUT=$PWD/build/deb AGE_REPORT_TREE=$PWD/$tree AGE_REPORT_ROOT_TREE=$PWD/$root_tree
+    AGE_REPORT_KEEP_LIBRARIES="set -eo pipefail; $(declare -f keep_runtime_libraries); keep_runtime_libraries \"\$@\""
+    export AGE_REPORT_KEEP_LIBRARIES
     mmdebstrap --quiet --variant=minbase --architectures="$architectures" \
         --include="$(IFS=,; echo "${includes[*]}")" "${mirror_options[@]}" \
         --customize-hook='mkdir "$1/build" && cp -a "$AGE_REPORT_ROOT_TREE" "$1/build/"' \
@@ -235,16 +255,7 @@ build_in_root() {
             cp "$1/build/age-report_${AGE_REPORT_VERSION}_$machine.deb" "$AGE_REPORT_OUT/"
             triple=$(chroot "$1" dpkg-architecture -a "$machine" -qDEB_HOST_GNU_TYPE 2> /dev/null)
             cp -a "$1/build/age-report-$AGE_REPORT_VERSION/obj-$triple" "$AGE_REPORT_TREE/"
-            chroot "$1" dpkg-query -L "libc6:$machine" "libstdc++6:$machine" "libgcc-s1:$machine" |
-                sort -u | while read -r path; do [ -d "$1$path" ] || echo ".$path"; done \
-                > "$1/build/libraries-$machine"
-            mkdir "$AGE_REPORT_OUT/libraries-$machine"
-            tar -C "$1" -cf - --files-from="$1/build/libraries-$machine" |
-                tar -C "$AGE_REPORT_OUT/libraries-$machine" -xf - || exit 1
-            # Debian 13 ships the loader in /usr/lib, which binaries ask for
-            # in /lib, a link to it in the root.
-            [ -e "$AGE_REPORT_OUT/libraries-$machine/lib" ] ||
-                ln -s usr/lib "$AGE_REPORT_OUT/libraries-$machine/lib"
+            bash -c "$AGE_REPORT_KEEP_LIBRARIES" keep "$machine" "$1" "$AGE_REPORT_OUT" || exit 1
             done' \
         "$release" /dev/null "${sources[@]}" || {
         for machine in $machines_in_root; do
@@ -271,21 +282,6 @@ in_tree() {
     (cd "$tree" && "$@")
 }
 
-# Keeps under build/deb the C and C++ runtime libraries of the foreign
-# MACHINE that dpkg installed here, as a root's are kept, so that CI can run
-# the package's binary under qemu-user wherever the release was made.
-keep_runtime_libraries() {
-    local machine=$1 list=build/deb/libraries-$1.list path
-    # dpkg-query puts an empty line between the packages' lists.
-    dpkg-query -L "libc6:$machine" "libstdc++6:$machine" "libgcc-s1:$machine" | sort -u |
-        while read -r path; do [[ -z $path || -d $path ]] || echo ".$path"; done > "$list"
-    mkdir "build/deb/libraries-$machine"
-    tar -C / -cf - --files-from="$list" | tar -C "build/deb/libraries-$machine" -xf -
-    # Where the libraries are in /usr/lib alone, the loader that binaries ask
-    # for in /lib is found through a link, as on the system.
-    [[ -e build/deb/libraries-$machine/lib ]] || ln -s usr/lib "build/deb/libraries-$machine/lib"
-}
-
 # The packages for MACHINES, built on this machine one after another in the
 # commit's tree, each build's log beside its package, for blhc to check its
 # flags.
@@ -296,7 +292,7 @@ build_here() {
         logged "build/deb/age-report_${version}_$machine.build" "age-report_${version}_$machine.deb" \
             in_tree dpkg-buildpackage --build=binary --no-sign --build-profiles=nocheck --host-arch="$machine"
         mv "build/deb/age-report_${version}_$machine.deb" "$packages/"
-        [[ $machine == "$build_machine" ]] || keep_runtime_libraries "$machine"
+        [[ $machine == "$build_machine" ]] || keep_runtime_libraries "$machine" / build/deb
     done
 }
 
