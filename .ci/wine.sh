@@ -28,3 +28,18 @@ start_wine() {
     echo "$0: Wine could not make its prefix $WINEPREFIX" >&2
     return 1
 }
+
+# The same for Windows on Arm, under Arm Wine (.ci/arm-wine, whose root must
+# be made first): WINEPREFIX set to a copy of the root's prefix for NAME, its
+# server kept running for every run that follows (a cold start of Wine under
+# the emulator takes seconds), and Wine's own services started before any
+# program, whose output they would otherwise hold open to its end. What
+# wineboot says goes to LOG; its status is the function's.
+start_arm_wine() {
+    local name=$1 log=$2
+    WINEPREFIX=$(bash .ci/arm-wine prefix "$name")
+    export WINEPREFIX
+    .ci/arm-wine run wineserver --persistent
+    trap '.ci/arm-wine run wineserver --kill' EXIT
+    .ci/arm-wine run wineboot > "$log" 2>&1
+}
