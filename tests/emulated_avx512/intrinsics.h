@@ -9,7 +9,7 @@
 
 // The names are the compiler's own, reserved, which is the point: the kernel
 // is compiled unchanged over these instead.
-// NOLINTBEGIN(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+// NOLINTBEGIN(bugprone-reserved-identifier)
 #define __m128i emulated_avx512::m128i
 #define __m512i emulated_avx512::m512i
 #define __mmask64 emulated_avx512::mmask64
@@ -29,4 +29,4 @@
 #define _mm512_maskz_compress_epi8 emulated_avx512::maskz_compress_epi8
 #define _mm512_maskz_extracti32x4_epi32 emulated_avx512::maskz_extracti32x4_epi32
 #define _mm512_maskz_cvtepu8_epi32 emulated_avx512::maskz_cvtepu8_epi32
-// NOLINTEND(bugprone-reserved-identifier,cert-dcl37-c,cert-dcl51-cpp)
+// NOLINTEND(bugprone-reserved-identifier)
