@@ -209,6 +209,16 @@ keep_runtime_libraries() {
     # Where the libraries are in /usr/lib alone (Debian 13), the loader that
     # binaries ask for in /lib is found through a link, as on the system.
     [[ -e $kept/lib ]] || ln -s usr/lib "$kept/lib"
+    # A link to an absolute path (ppc64el's /lib64/ld64.so.2, say) would lead
+    # qemu-user out of the tree, onto whatever the machine that runs it holds
+    # there: each is made to name the same file within the tree.
+    local link target
+    while IFS= read -r -d '' link; do
+        target=$(readlink "$link")
+        [[ $target == /* ]] || continue
+        ln -sfn "$(realpath --canonicalize-missing --no-symlinks --relative-to="$(dirname "$link")" "$kept$target")" \
+            "$link"
+    done < <(find "$kept" -type l -print0)
 }
 
 # build_in_root RELEASE MACHINE...: builds the packages for the MACHINEs from
