@@ -9,8 +9,10 @@
 # install them, the package lists refreshed first, as a fresh system needs.
 # Without dpkg (not a Debian system) it says that it cannot check and lets the
 # build try. Where AGE_REPORT_APT_LISTS names a file, the lists are refreshed
-# only while it does not exist, and it is made then: CI's installs, one script
-# after another, refresh them once.
+# only while it does not exist, and it is made then: the installs of one CI
+# step, one script after another, refresh them once. Where
+# AGE_REPORT_INSTALL_LOG names a file, apt-get's output goes there, and is
+# shown only where an install fails (CI's steps, whose logs are read by people).
 #
 # Every script that sources this file takes --print-packages as its first
 # argument, before its own: it then installs nothing and builds nothing, and
@@ -105,11 +107,26 @@ need_packages() {
         exit 1
     fi
     echo "$0: installing ${missing[*]}"
+    if [[ -z ${AGE_REPORT_INSTALL_LOG-} ]]; then
+        refresh_and_install "${install[@]}"
+        return
+    fi
+    # In a subshell, so that the log is shown however the install stops.
+    (refresh_and_install "${install[@]}") >> "$AGE_REPORT_INSTALL_LOG" 2>&1 || {
+        tail -n 30 "$AGE_REPORT_INSTALL_LOG"
+        echo "$0: apt-get could not install ${missing[*]} (its output above, and in $AGE_REPORT_INSTALL_LOG)" >&2
+        exit 1
+    }
+}
+
+# Refreshes the package lists where they are due (AGE_REPORT_APT_LISTS, above),
+# then runs the apt-get install COMMAND...
+refresh_and_install() {
     if [[ -z ${AGE_REPORT_APT_LISTS-} || ! -e $AGE_REPORT_APT_LISTS ]]; then
-        run_package_manager apt-get update
+        run_package_manager apt-get update || return
         [[ -z ${AGE_REPORT_APT_LISTS-} ]] || touch "$AGE_REPORT_APT_LISTS"
     fi
-    DEBIAN_FRONTEND=noninteractive run_package_manager "${install[@]}"
+    DEBIAN_FRONTEND=noninteractive run_package_manager "$@"
 }
 
 # The end of the script's installs. With --print-packages given to this
