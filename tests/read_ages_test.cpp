@@ -9,11 +9,14 @@
 
 #include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <ios>
 #include <istream>
 #include <optional>
 #include <sstream>
+#include <streambuf>
 #include <string>
 #include <vector>
 
@@ -183,6 +186,60 @@ INSTANTIATE_TEST_SUITE_P(
         utf32_case{"empty", "", read_status::complete, {}, ""},
         utf32_case{"ages", "20 30\n", read_status::complete, {20, 30}, ""}),
     [](const testing::TestParamInfo<utf32_case>& instance) { return instance.param.name; });
+
+// A stream whose first read fails, and whose reads after it give ages: the
+// failure is the answer, whatever looked at the stream first (the UTF-32
+// check's peek, which is that first read), as a file that fails once is not
+// to be taken for one that holds those ages. The stream buffer fails as
+// libstdc++'s file buffer does, by throwing, or as libc++'s does, by
+// reporting the end with errno at EIO.
+enum class first_read_failure { throws, ends_with_eio };
+
+class fails_once_buffer : public std::streambuf {
+public:
+    explicit fails_once_buffer(first_read_failure how) : how_(how) {}
+
+protected:
+    int_type underflow() override
+    {
+        if (!failed_) {
+            failed_ = true;
+            if (how_ == first_read_failure::throws)
+                throw std::ios_base::failure("read error");
+            errno = EIO;
+            return traits_type::eof();
+        }
+        if (gptr() == later_.data() + later_.size())
+            return traits_type::eof();
+        setg(later_.data(), later_.data(), later_.data() + later_.size());
+        return traits_type::to_int_type(later_[0]);
+    }
+
+private:
+    first_read_failure how_;
+    bool failed_ = false;
+    std::string later_ = "20 30 40\n";
+};
+
+class ReadAgesFirstReadFails : public testing::TestWithParam<first_read_failure> {};
+
+TEST_P(ReadAgesFirstReadFails, IsUnreadableThoughLaterReadsGiveAges)
+{
+    fails_once_buffer buffer(GetParam());
+    std::istream in(&buffer);
+    age_buffer ages;
+    const read_outcome read = read_ages(in, std::nullopt, ages.ages, ages.capacity, ages.count);
+    EXPECT_EQ(read.status, read_status::unreadable);
+    EXPECT_EQ(ages.count, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Failures, ReadAgesFirstReadFails,
+                         testing::Values(first_read_failure::throws,
+                                         first_read_failure::ends_with_eio),
+                         [](const testing::TestParamInfo<first_read_failure>& instance) {
+                             return instance.param == first_read_failure::throws ? "throws"
+                                                                                 : "ends_with_eio";
+                         });
 
 // The bulk store writes a chunk's ages, and may write up to a chunk's worth of
 // slots, after one check of the room: a buffer with fewer free slots than that

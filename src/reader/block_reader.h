@@ -56,16 +56,23 @@ inline constexpr std::array<unsigned char, 4> utf32_big_endian_mark{0x00, 0x00, 
 // Whether `in`, not yet read from, starts with a UTF-32 byte order mark. It
 // looks at the bytes that a peek brings into the stream's buffer and takes
 // none of them, so that the reader then reads the stream from its first byte,
-// and meets again whatever end or failure the peek met. A stream whose buffer
+// and meets again whatever end or failure the peek met: a failed peek leaves
+// the stream bad, whether the stream buffer threw (libstdc++'s file buffer
+// on a read error) or reported the end with errno at EIO (libc++'s), so that
+// the reader meets the failure even where a second read would give bytes. A
+// stream whose buffer
 // holds fewer than four bytes after the peek, a shorter file or a pipe whose
 // writer gave fewer at first, is taken not to start with one. The caller does
 // this once, before read_integers, whose loop is then compiled as without it
 // (doc/design.md, "Text in UTF-16").
 inline bool starts_with_utf32_byte_order_mark(std::istream& in)
 {
+    errno = 0;
     const std::istream::int_type first = in.peek();
     if (first == std::istream::traits_type::eof()) {
-        if (!in.bad())
+        if (errno == EIO)
+            in.setstate(std::ios_base::badbit);
+        else if (!in.bad())
             in.clear();
         return false;
     }
