@@ -197,16 +197,18 @@ TEST_P(WaitForEnter, EndsAtALineEndOrWhenTheInputEnds)
 // A read holds at most 64 characters: a longer line comes in several.
 INSTANTIATE_TEST_SUITE_P(
     Cases, WaitForEnter,
-    testing::Values(typed_case{"enter", {"\r\n", "after"}, {"after"}},
-                    typed_case{"a_line_then_enter", {"typed\r\n", "after"}, {"after"}},
-                    typed_case{"a_carriage_return_alone", {"typed\r", "after"}, {"after"}},
-                    typed_case{"a_line_feed_alone", {"typed\n", "after"}, {"after"}},
-                    typed_case{"enter_on_the_second_read_of_a_long_line",
-                               {std::string(64, 'x'), "x\r\n", "after"},
-                               {"after"}},
-                    typed_case{
-                        "an_empty_read_the_input_at_its_end", {"typed", "", "after"}, {"after"}},
-                    typed_case{"the_input_closed", {"typed"}, {}}),
+    testing::Values(
+        typed_case{"enter", {"\r\n", "after"}, {"after"}},
+        typed_case{"a_line_then_enter", {"typed\r\n", "after"}, {"after"}},
+        typed_case{"a_carriage_return_alone", {"typed\r", "after"}, {"after"}},
+        typed_case{"a_line_feed_alone", {"typed\n", "after"}, {"after"}},
+        typed_case{
+            "more_typed_after_enter_in_the_same_read", {"typed\r\nmore", "after"}, {"after"}},
+        typed_case{"enter_on_the_second_read_of_a_long_line",
+                   {std::string(64, 'x'), "x\r\n", "after"},
+                   {"after"}},
+        typed_case{"an_empty_read_the_input_at_its_end", {"typed", "", "after"}, {"after"}},
+        typed_case{"the_input_closed", {"typed"}, {}}),
     [](const testing::TestParamInfo<typed_case>& instance) { return instance.param.name; });
 #endif
 
