@@ -1,37 +1,16 @@
 // Which kernel the reader runs, for processors of every kind the tool may meet,
 // checked without needing those processors: the choice is a function of what
 // the processor has, and the tool asks it of this one (read_ages.cpp).
+#include "kernel_choice.h"
 #include "kernels/kernels.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <string>
-#include <tuple>
 #include <vector>
 
 namespace {
-
-// The names of the kernels in available_kernels, in its order.
-std::vector<std::string> built_kernel_names()
-{
-    return std::apply([](auto... kernels) { return std::vector<std::string>{kernels.name...}; },
-                      available_kernels{});
-}
-
-// The first of `acceptable` that this build has: what the reader must run when
-// the processor can run exactly those kernels, fastest first.
-std::string first_built(const std::vector<std::string>& acceptable)
-{
-    const std::vector<std::string> built = built_kernel_names();
-    for (const std::string& name : acceptable) {
-        for (const std::string& kernel : built) {
-            if (kernel == name)
-                return name;
-        }
-    }
-    return "none";
-}
 
 struct pick_case {
     const char* name;
@@ -81,14 +60,6 @@ processor_features without_bmi2(processor_features cpu)
     cpu.bmi2 = false;
     return cpu;
 }
-
-// A 32-bit x86 processor from before the Pentium 4, without SSE2, which a
-// build for x86-64 (or for a newer 32-bit x86) takes for granted.
-#if defined(__SSE2__)
-const std::vector<std::string> kernels_without_sse2{"sse2", "neon", "portable"};
-#else
-const std::vector<std::string> kernels_without_sse2{"neon", "portable"};
-#endif
 
 // The x86 processors: without SSE2, baseline (SSE2) only, AVX2 with and without the bit
 // instructions the kernel also uses, AVX-512 without the byte instructions

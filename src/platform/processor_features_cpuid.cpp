@@ -23,44 +23,56 @@ constexpr std::uint32_t leaf7_ecx_avx512vbmi2 = 1U << 6;
 constexpr std::uint64_t xcr0_ymm = 0x6;
 constexpr std::uint64_t xcr0_zmm = 0xe0;
 
-struct cpuid_leaf {
-    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
-};
-
-// CPUID's LEAF (subleaf 0), or all zero where the processor has no such leaf
-// or no CPUID at all (a 32-bit x86 before the late 486s).
-cpuid_leaf leaf(unsigned number) noexcept
+// CPUID's basic LEAF through `cpuid`, or all zero where leaf 0 names a
+// lower highest leaf.
+cpuid_registers basic_leaf(cpuid_instruction cpuid, unsigned number) noexcept
 {
-    cpuid_leaf result;
-    // GCC's <cpuid.h> returns the highest leaf unsigned, older Clang's signed.
-    if (static_cast<unsigned>(__get_cpuid_max(number & 0x80000000U, nullptr)) < number)
-        return result;
-    __cpuid_count(number, 0, result.eax, result.ebx, result.ecx, result.edx);
-    return result;
+    if (cpuid(0).eax < number)
+        return {};
+    return cpuid(number);
 }
 
 bool has(unsigned word, std::uint32_t bit) noexcept { return (word & bit) != 0; }
 
 }  // namespace
 
-saved_vector_state vector_state_from_xcr0() noexcept
+cpuid_registers processor_cpuid(unsigned leaf) noexcept
 {
-    if (!has(leaf(1).ecx, leaf1_ecx_osxsave))
-        return {};
+    cpuid_registers result;
+    // 0 where there is no CPUID (it tries the ID flag on 32-bit x86). GCC's
+    // <cpuid.h> returns the highest leaf unsigned, older Clang's signed.
+    if (leaf == 0) {
+        result.eax = static_cast<unsigned>(__get_cpuid_max(0, nullptr));
+        if (result.eax == 0)
+            return result;
+    }
+    __cpuid_count(leaf, 0, result.eax, result.ebx, result.ecx, result.edx);
+    return result;
+}
+
+std::uint64_t processor_xcr0() noexcept
+{
     unsigned low = 0, high = 0;
     // By inline assembly rather than _xgetbv, which needs the XSAVE target.
     __asm__("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
-    const std::uint64_t xcr0 = (std::uint64_t{high} << 32) | low;
+    return (std::uint64_t{high} << 32) | low;
+}
+
+saved_vector_state vector_state_from_xcr0(cpuid_instruction cpuid, xcr0_instruction xgetbv) noexcept
+{
+    if (!has(basic_leaf(cpuid, 1).ecx, leaf1_ecx_osxsave))
+        return {};
+    const std::uint64_t xcr0 = xgetbv();
     saved_vector_state state;
     state.ymm = (xcr0 & xcr0_ymm) == xcr0_ymm;
     state.zmm = state.ymm && (xcr0 & xcr0_zmm) == xcr0_zmm;
     return state;
 }
 
-processor_features features_from_cpuid(saved_vector_state state) noexcept
+processor_features features_from_cpuid(saved_vector_state state, cpuid_instruction cpuid) noexcept
 {
-    const cpuid_leaf basic = leaf(1);
-    const cpuid_leaf extended = leaf(7);
+    const cpuid_registers basic = basic_leaf(cpuid, 1);
+    const cpuid_registers extended = basic_leaf(cpuid, 7);
     processor_features features;
     features.sse2 = has(basic.edx, leaf1_edx_sse2);
     features.popcnt = has(basic.ecx, leaf1_ecx_popcnt);

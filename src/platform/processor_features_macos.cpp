@@ -5,15 +5,13 @@
 // system supports in the sysctl hw.optional.avx512f instead. Darwin before
 // 21.3 (macOS 12.2) may corrupt the mask registers when a signal handler
 // returns, so there the tool keeps to AVX2 (doc/design.md).
+#include "darwin_release.h"
 #include "processor_features.h"
 #include "processor_features_cpuid.h"
 
 #include <sys/sysctl.h>
 
-#include <charconv>
 #include <cstddef>
-#include <cstring>
-#include <system_error>
 
 namespace {
 
@@ -25,28 +23,22 @@ bool sysctl_says_yes(const char* name) noexcept
     return sysctlbyname(name, &value, &size, nullptr, 0) == 0 && value != 0;
 }
 
-// Whether Darwin's version (kern.osrelease, "21.3.0" and the like) is at
-// least MAJOR.MINOR.
-bool darwin_at_least(int major, int minor) noexcept
+// Whether this Darwin keeps the AVX-512 state whole (darwin_release.h); not
+// where it does not say its version.
+bool this_darwin_keeps_avx512_state() noexcept
 {
     char release[64] = {};
     std::size_t size = sizeof release - 1;
     if (sysctlbyname("kern.osrelease", release, &size, nullptr, 0) != 0)
         return false;
-    const char* const end = release + std::strlen(release);
-    int has_major = 0, has_minor = 0;
-    const auto [dot, major_error] = std::from_chars(release, end, has_major);
-    if (major_error != std::errc{} || dot == end || *dot != '.')
-        return false;
-    if (std::from_chars(dot + 1, end, has_minor).ec != std::errc{})
-        return false;
-    return has_major > major || (has_major == major && has_minor >= minor);
+    return darwin_keeps_avx512_state(release);
 }
 
 processor_features ask_the_processor() noexcept
 {
     saved_vector_state state = vector_state_from_xcr0();
-    state.zmm = state.ymm && sysctl_says_yes("hw.optional.avx512f") && darwin_at_least(21, 3);
+    state.zmm =
+        state.ymm && sysctl_says_yes("hw.optional.avx512f") && this_darwin_keeps_avx512_state();
     return features_from_cpuid(state);
 }
 

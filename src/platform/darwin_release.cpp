@@ -1,0 +1,21 @@
+#include "darwin_release.h"
+
+#include <charconv>
+#include <system_error>
+
+bool darwin_at_least(std::string_view release, int major, int minor) noexcept
+{
+    const char* const end = release.data() + release.size();
+    int has_major = 0, has_minor = 0;
+    const auto [dot, major_error] = std::from_chars(release.data(), end, has_major);
+    if (major_error != std::errc{} || dot == end || *dot != '.')
+        return false;
+    if (std::from_chars(dot + 1, end, has_minor).ec != std::errc{})
+        return false;
+    return has_major > major || (has_major == major && has_minor >= minor);
+}
+
+bool darwin_keeps_avx512_state(std::string_view release) noexcept
+{
+    return darwin_at_least(release, 21, 3);
+}
