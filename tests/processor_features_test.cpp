@@ -341,12 +341,13 @@ struct darwin_case {
     bool keeps;
 };
 
+void PrintTo(const darwin_case& c, std::ostream* out) { *out << '"' << c.release << '"'; }
+
 class DarwinRelease : public testing::TestWithParam<darwin_case> {};
 
 TEST_P(DarwinRelease, KeepsTheAvx512StateFrom21Point3)
 {
-    EXPECT_EQ(darwin_keeps_avx512_state(GetParam().release), GetParam().keeps)
-        << '"' << GetParam().release << '"';
+    EXPECT_EQ(darwin_keeps_avx512_state(GetParam().release), GetParam().keeps);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, DarwinRelease,
@@ -356,6 +357,13 @@ INSTANTIATE_TEST_SUITE_P(Versions, DarwinRelease,
                                          darwin_case{"23.6", true}, darwin_case{"21.3", true},
                                          darwin_case{"21", false}, darwin_case{"21.", false},
                                          darwin_case{"", false}, darwin_case{"x21.3", false},
-                                         darwin_case{"100.0.0", true}));
+                                         darwin_case{"100.0.0", true}),
+                         [](const testing::TestParamInfo<darwin_case>& instance) {
+                             std::string name = instance.param.release;
+                             for (char& c : name)
+                                 c = c == '.' ? '_' : c;
+                             return "release_" + name +
+                                    (instance.param.release[0] == '\0' ? "empty" : "");
+                         });
 
 }  // namespace

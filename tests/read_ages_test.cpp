@@ -221,6 +221,11 @@ private:
     std::string later_ = "20 30 40\n";
 };
 
+void PrintTo(first_read_failure how, std::ostream* out)
+{
+    *out << (how == first_read_failure::throws ? "throws" : "ends_with_eio");
+}
+
 class ReadAgesFirstReadFails : public testing::TestWithParam<first_read_failure> {};
 
 TEST_P(ReadAgesFirstReadFails, IsUnreadableThoughLaterReadsGiveAges)
@@ -237,8 +242,7 @@ INSTANTIATE_TEST_SUITE_P(Failures, ReadAgesFirstReadFails,
                          testing::Values(first_read_failure::throws,
                                          first_read_failure::ends_with_eio),
                          [](const testing::TestParamInfo<first_read_failure>& instance) {
-                             return instance.param == first_read_failure::throws ? "throws"
-                                                                                 : "ends_with_eio";
+                             return testing::PrintToString(instance.param);
                          });
 
 // The bulk store writes a chunk's ages, and may write up to a chunk's worth of
