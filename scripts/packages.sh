@@ -194,6 +194,11 @@ need_architectures() {
 
 # What the g++ builds need: the presets build with Ninja (CMakePresets.json).
 build_packages=(cmake ninja-build g++ dpkg-dev)
+# What the instruction and page-fault budgets need beyond those
+# (bench/instruction_budgets.sh), which the test command runs too: the
+# benchmark's library, valgrind, GNU time, and the cross g++ of the static
+# build for 32-bit x86.
+budget_packages=(libbenchmark-dev valgrind time g++-i686-linux-gnu)
 
 # Where the roots that the scripts make with mmdebstrap take Debian's packages
 # from: the mirrors of this machine's own apt sources, as a machine with a local
