@@ -9,8 +9,8 @@
 #include <sys/resource.h>
 
 #include <cstddef>
-#include <cstdio>
 #include <cstdlib>
+#include <iostream>
 
 int main()
 {
@@ -19,7 +19,8 @@ int main()
     constexpr std::size_t small_page = 4096;
     void* const memory = std::aligned_alloc(huge_page, bytes);
     if (memory == nullptr || madvise(memory, bytes, MADV_HUGEPAGE) != 0) {
-        std::fputs("huge_page_probe: could not ask for huge pages\n", stderr);
+        std::free(memory);
+        std::cerr << "huge_page_probe: could not ask for huge pages\n";
         return 1;
     }
     rusage before{};
@@ -29,7 +30,7 @@ int main()
         bytes_of[offset] = 1;
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
-    std::printf("%ld\n", after.ru_minflt - before.ru_minflt);
     std::free(memory);
-    return 0;
+    std::cout << after.ru_minflt - before.ru_minflt << '\n';
+    return std::cout ? 0 : 1;
 }

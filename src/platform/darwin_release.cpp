@@ -5,9 +5,11 @@
 
 bool darwin_at_least(std::string_view release, int major, int minor) noexcept
 {
-    const char* const end = release.data() + release.size();
+    // The text's bounds, for from_chars, which reads a range and no further.
+    const char* const first = release.data();
+    const char* const end = first + release.size();
     int has_major = 0, has_minor = 0;
-    const auto [dot, major_error] = std::from_chars(release.data(), end, has_major);
+    const auto [dot, major_error] = std::from_chars(first, end, has_major);
     if (major_error != std::errc{} || dot == end || *dot != '.')
         return false;
     if (std::from_chars(dot + 1, end, has_minor).ec != std::errc{})
