@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
+#include <iostream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -129,30 +130,12 @@ bool redirect(const char* path, int fd)
     return moved;
 }
 
-// Sets up a fresh directory as `options` say, runs the tool in it and collects
-// what it printed and its exit status (128 + the signal when a signal ended it).
-run_result run_age_report(const run_options& options)
+// Runs ARGV in WORK, its output to OUT_PATH and ERR_PATH as OPTIONS say, and
+// collects what it printed and its exit status (128 + the signal when a
+// signal ended it).
+run_result run_in(const fs::path& work, const std::vector<char*>& argv, const run_options& options,
+                  const fs::path& out_path, const fs::path& err_path)
 {
-    temporary_directory scratch;
-    const fs::path work = scratch.path() / "work";
-    fs::create_directory(work);
-    if (options.kind == data_file::regular)
-        std::ofstream(work / "ages.dat", std::ios::binary) << options.ages_dat;
-    if (options.kind == data_file::directory)
-        fs::create_directory(work / "ages.dat");
-    if (options.kind == data_file::link)
-        fs::create_symlink(options.ages_dat, work / "ages.dat");
-    const fs::path out_path = scratch.path() / "stdout";
-    const fs::path err_path = scratch.path() / "stderr";
-
-    std::vector<std::string> command = tool_command();
-    command.insert(command.end(), options.arguments.begin(), options.arguments.end());
-    std::vector<char*> argv;
-    argv.reserve(command.size() + 1);
-    for (auto& word : command)
-        argv.push_back(word.data());
-    argv.push_back(nullptr);
-
     const pid_t child = fork();
     if (child == 0) {
         // A step that fails here ends the child with 127, which no case expects.
@@ -178,6 +161,51 @@ run_result run_age_report(const run_options& options)
     const int status =
         WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     return {read_file(out_path), read_file(err_path), status};
+}
+
+// Whether the tool runs under Wine (AGE_REPORT_LAUNCHER names it).
+bool launched_by_wine()
+{
+    const std::optional<std::string> launcher = environment("AGE_REPORT_LAUNCHER");
+    return launcher && launcher->find("wine") != std::string::npos;
+}
+
+// Sets up a fresh directory as `options` say, runs the tool in it and collects
+// what it printed and its exit status (128 + the signal when a signal ended it).
+run_result run_age_report(const run_options& options)
+{
+    temporary_directory scratch;
+    const fs::path work = scratch.path() / "work";
+    fs::create_directory(work);
+    if (options.kind == data_file::regular)
+        std::ofstream(work / "ages.dat", std::ios::binary) << options.ages_dat;
+    if (options.kind == data_file::directory)
+        fs::create_directory(work / "ages.dat");
+    if (options.kind == data_file::link)
+        fs::create_symlink(options.ages_dat, work / "ages.dat");
+    const fs::path out_path = scratch.path() / "stdout";
+    const fs::path err_path = scratch.path() / "stderr";
+
+    std::vector<std::string> command = tool_command();
+    command.insert(command.end(), options.arguments.begin(), options.arguments.end());
+    std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
+    for (auto& word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+
+    run_result result = run_in(work, argv, options, out_path, err_path);
+    // Exit status 1 with nothing printed is no answer of the tool's: it exits
+    // with 0 or -1, and says why on every failure. Under Wine a run gave it
+    // once in a dozen runs of CI on a busy machine, a start of the program
+    // that failed before the tool ran: such a run is made once more, and the
+    // second's answer stands, so a tool that did answer so still fails.
+    if (result.status == 1 && result.out.empty() && result.err.empty() && launched_by_wine()) {
+        std::cerr << "under Wine, age_report gave exit status 1 and printed nothing, which the "
+                     "tool never does: run once more\n";
+        result = run_in(work, argv, options, out_path, err_path);
+    }
+    return result;
 }
 
 std::string report(int count, const std::string& age)
