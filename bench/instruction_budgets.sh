@@ -98,33 +98,58 @@ for entry in "${files[@]}"; do
     build/bench/bench/make_ages $option "$integers" 20261218 "$kind" > "$work/$file/ages.dat"
 done
 
-# The instructions that the functions of BINARY itself executed, from the
-# callgrind output file OUT: the cost lines of each function under its object
-# (ob=, whose name an earlier ob= or cob= may give), leaving out the inclusive
-# costs of its calls (the line after calls=).
-own_instructions() {
+# The instructions that BINARY itself executed, from the callgrind output file
+# OUT, by function and by source line: a line "function COST NAME" or "line
+# COST FILE:LINE" each: the cost lines under the binary's object (ob=, whose
+# name an earlier ob= or cob= may give), leaving out the inclusive costs of
+# calls (the line after calls=). Names are given once with a number, "(N)
+# name", and by the number alone after that, each kind (object, file,
+# function) numbered apart. A cost line's position is its source line, given
+# whole or relative to the one before (+N, -N, * for the same); fi= and fe=
+# name the file of inlined code until the next fn=, which goes back to the
+# file that fl= named.
+instructions_by_place() {
     local binary=$1 out=$2
     awk -v binary="$binary" '
-        function name(spec,    id) {
-            if (match(spec, /^\([0-9]+\)/)) {
-                id = substr(spec, 1, RLENGTH)
-                spec = substr(spec, RLENGTH + 1)
-                sub(/^ /, "", spec)
-                if (spec != "") names[id] = spec
+        function name(kind, field,    id) {
+            if (match(field, /^\([0-9]+\)/)) {
+                id = kind substr(field, 1, RLENGTH)
+                field = substr(field, RLENGTH + 1)
+                sub(/^ /, "", field)
+                if (field != "") names[id] = field
                 return names[id]
             }
-            return spec
+            return field
         }
-        /^ob=/ { object = name(substr($0, 4)); next }
-        /^cob=/ { name(substr($0, 5)); next }
+        /^ob=/ { object = name("ob", substr($0, 4)); next }
+        /^cob=/ { name("ob", substr($0, 5)); next }
+        /^fl=/ { file = name("fl", substr($0, 4)); here = file; next }
+        /^f[ie]=/ { here = name("fl", substr($0, 4)); next }
+        /^cf[il]=/ { name("fl", substr($0, 5)); next }
+        /^fn=/ { function_name = name("fn", substr($0, 4)); here = file; next }
+        /^cfn=/ { name("fn", substr($0, 5)); next }
         /^calls=/ { call_cost = 1; next }
         /^[0-9+*-]/ {
+            position = $1
+            if (position ~ /^\+/) line += substr(position, 2)
+            else if (position ~ /^-/) line -= substr(position, 2)
+            else if (position != "*") line = position
             if (call_cost) { call_cost = 0; next }
-            if (object == binary) own += $2
-            next
+            if (object != binary) next
+            by_function[function_name] += $2
+            by_line[here ":" line] += $2
         }
-        END { printf "%d\n", own }
+        END {
+            for (f in by_function) printf "function %d %s\n", by_function[f], f
+            for (l in by_line) printf "line %d %s\n", by_line[l], l
+        }
     ' "$out"
+}
+
+# The instructions that the functions of BINARY itself executed, from the
+# callgrind output file OUT: the sum of its functions' (instructions_by_place).
+own_instructions() {
+    instructions_by_place "$1" "$2" | awk '$1 == "function" { own += $2 } END { printf "%d\n", own }'
 }
 
 # The budget line for KIND (instructions or page_faults) and the rest of its key.
@@ -192,49 +217,6 @@ callgrind_run() {
         "$binary" > /dev/null 2> "$out.log" || echo "$binary under callgrind failed on $work/$file" > "$out.failed"
 }
 
-# The instructions that BINARY itself executed, from the callgrind output file
-# OUT, by function and by source line: a line "function COST NAME" or "line
-# COST FILE:LINE" each, costs summed as own_instructions sums them. A cost
-# line's position is its source line, given whole or relative to the one
-# before (+N, -N, * for the same); fi= and fe= name the file of inlined code
-# until the next fn=, which goes back to the file that fl= named.
-instructions_by_place() {
-    local binary=$1 out=$2
-    awk -v binary="$binary" '
-        function name(kind, spec,    id) {
-            if (match(spec, /^\([0-9]+\)/)) {
-                id = kind substr(spec, 1, RLENGTH)
-                spec = substr(spec, RLENGTH + 1)
-                sub(/^ /, "", spec)
-                if (spec != "") names[id] = spec
-                return names[id]
-            }
-            return spec
-        }
-        /^ob=/ { object = name("ob", substr($0, 4)); next }
-        /^cob=/ { name("ob", substr($0, 5)); next }
-        /^fl=/ { file = name("fl", substr($0, 4)); here = file; next }
-        /^f[ie]=/ { here = name("fl", substr($0, 4)); next }
-        /^cf[il]=/ { name("fl", substr($0, 5)); next }
-        /^fn=/ { function_name = name("fn", substr($0, 4)); here = file; next }
-        /^cfn=/ { name("fn", substr($0, 5)); next }
-        /^calls=/ { call_cost = 1; next }
-        /^[0-9+*-]/ {
-            position = $1
-            if (position ~ /^\+/) line += substr(position, 2)
-            else if (position ~ /^-/) line -= substr(position, 2)
-            else if (position != "*") line = position
-            if (call_cost) { call_cost = 0; next }
-            if (object != binary) next
-            by_function[function_name] += $2
-            by_line[here ":" line] += $2
-        }
-        END {
-            for (f in by_function) printf "function %d %s\n", by_function[f], f
-            for (l in by_line) printf "line %d %s\n", by_line[l], l
-        }
-    ' "$out"
-}
 
 # --where BUILD FILE: the build of that name run under callgrind on that file,
 # and where its own instructions go, per integer: the functions and the source
