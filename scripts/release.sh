@@ -185,12 +185,19 @@ mkdir -p "$packages" build/deb
 # dpkg-buildpackage builds inside the source tree and writes its packages
 # next to it, so it works on a copy of the commit's files under build/deb; the
 # roots take theirs from a second copy, which nothing builds in while they
-# copy it.
+# copy it, and the packages built here a third: the clean before each build
+# walks the whole tree, and in the first copy it would meet the archives'
+# and the macOS archive's builds making and removing directories (once, a
+# configure's scratch directory gone from under it failed the clean). The
+# archives are built in the first copy, and every package's object files
+# are put there too, where .ci/packages reads them.
 tree=build/deb/age-report-$version
 root_tree=build/deb/for-roots/age-report-$version
-mkdir -p "$tree" "$root_tree"
-git archive --format=tar HEAD | tar -x -C "$tree"
-git archive --format=tar HEAD | tar -x -C "$root_tree"
+here_tree=build/deb/here/age-report-$version
+mkdir -p "$tree" "$root_tree" "$here_tree"
+for copy in "$tree" "$root_tree" "$here_tree"; do
+    git archive --format=tar HEAD | tar -x -C "$copy"
+done
 find_debian_mirrors
 
 # keep_runtime_libraries MACHINE ROOT OUT: copies the C and C++ runtime
@@ -287,21 +294,30 @@ logged() {
     "$@" >> "$log" 2>&1 || { tail -n 50 "$log"; echo "$0: $what did not build" >&2; exit 1; }
 }
 
-# Runs COMMAND... in the commit's tree.
+# Runs COMMAND... in the commit's tree (in_tree), or in the copy COPY of it
+# (in_copy COPY).
+in_copy() {
+    local copy=$1
+    shift
+    (cd "$copy" && "$@")
+}
 in_tree() {
-    (cd "$tree" && "$@")
+    in_copy "$tree" "$@"
 }
 
 # The packages for MACHINES, built on this machine one after another in the
-# commit's tree, each build's log beside its package, for blhc to check its
-# flags.
+# third copy of the commit's tree, each build's log beside its package, for
+# blhc to check its flags, and its object files put in the first copy.
 build_here() {
-    local machine
+    local machine triple
     for machine in "$@"; do
         echo "=== age-report_${version}_$machine.deb"
         logged "build/deb/age-report_${version}_$machine.build" "age-report_${version}_$machine.deb" \
-            in_tree dpkg-buildpackage --build=binary --no-sign --build-profiles=nocheck --host-arch="$machine"
-        mv "build/deb/age-report_${version}_$machine.deb" "$packages/"
+            in_copy "$here_tree" dpkg-buildpackage --build=binary --no-sign --build-profiles=nocheck \
+            --host-arch="$machine"
+        mv "$(dirname "$here_tree")/age-report_${version}_$machine.deb" "$packages/"
+        triple=$(dpkg-architecture -a "$machine" -qDEB_HOST_GNU_TYPE 2> /dev/null)
+        cp -a "$here_tree/obj-$triple" "$tree/"
         [[ $machine == "$build_machine" ]] || keep_runtime_libraries "$machine" / build/deb
     done
 }
